@@ -1,0 +1,29 @@
+#pragma once
+
+class wxMenuBar;
+class wxMenu;
+
+// Command identifiers of our own (the rest are the framework's stock ids).
+namespace Cmd
+{
+constexpr int CheckForUpdates = 10001;
+constexpr int TopLeft = 10074;
+constexpr int Font = 10076;
+constexpr int FullSheet = 10078;
+constexpr int TopRight = 10079;
+constexpr int BottomLeft = 10080;
+constexpr int BottomRight = 10081;
+constexpr int DatLabel = 10083;
+constexpr int Toolbar = 10086;
+} // namespace Cmd
+
+// The menu bar of the main frame and of every editor frame share one table.
+// The editor's version adds "&Close", makes DAT Label and the four sheet positions
+// check items and disables nothing; the main frame's disables Edit, Format and Options.
+enum class MenuBarKind
+{
+    MainFrame,
+    Editor
+};
+
+wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optionsMenu);

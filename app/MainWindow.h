@@ -1,0 +1,39 @@
+#pragma once
+
+#include <wx/docmdi.h>
+
+class wxBitmap;
+class wxIcon;
+
+class MainWindow : public wxDocMDIParentFrame
+{
+public:
+    MainWindow(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
+               const wxPoint& pos, const wxSize& size, long style);
+
+    bool Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos, const wxSize& size, long style);
+    void BuildControls();
+
+    // Compiled-in pictures by file-style name; empty bitmap / icon for unknown names.
+    static wxBitmap BitmapByName(const wxString& name);
+    static wxIcon IconByName(const wxString& name);
+
+    void OnRemoveLabel(wxCommandEvent& event);
+    void OnUpdateToolbar(wxUpdateUIEvent& event);
+
+    // Whole-entry clipboard and moves (editor/EntryCommands.cpp).
+    void OnEntryCut(wxCommandEvent& event);
+    void OnEntryCopy(wxCommandEvent& event);
+    void OnEntryPaste(wxCommandEvent& event);
+    void OnEntryMoveUp(wxCommandEvent& event);
+    void OnEntryMoveDown(wxCommandEvent& event);
+    // Background images (dialogs/labelOptions.cpp), About and the update check (dialogs/).
+    void OnSelectBackgroundImages(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnCheckForUpdates(wxCommandEvent& event);
+
+private:
+    wxDECLARE_CLASS(MainWindow);
+    wxDECLARE_EVENT_TABLE();
+};

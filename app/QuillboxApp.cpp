@@ -1,0 +1,95 @@
+#include "app/QuillboxApp.h"
+
+#include "app/MainWindow.h"
+#include "document/LabelDocument.h"
+#include "editor/MDIChild.h"
+#include "editor/TextEditView.h"
+#include "resources/Pictures.h"
+
+#include <wx/docview.h>
+#include <wx/fileconf.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/splash.h>
+
+wxIMPLEMENT_CLASS(QuillboxApp, wxApp);
+
+QuillboxApp::QuillboxApp() = default;
+
+bool QuillboxApp::OnInit()
+{
+    // The command line is not read, so the base class's parsing is not called.
+    wxInitAllImageHandlers();
+    m_versionInfo.LoadFromExecutable(0);
+
+    wxBitmap splash(FindPictureXpm("Splash.jpg"));
+    new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr, wxID_ANY,
+                       wxDefaultPosition, wxDefaultSize,
+                       wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    wxYield();
+
+    m_docManager = new wxDocManager(wxDEFAULT_DOCMAN_FLAGS, true);
+    new wxDocTemplate(m_docManager, "Cassette Label", "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
+                      CLASSINFO(LabelDocument), CLASSINFO(TextEditView), wxTEMPLATE_VISIBLE);
+
+    // Always UTF-8, so recent files with non-ASCII paths survive whatever the locale is.
+    m_config = new wxFileConfig("Cassette", "Corvantis", wxEmptyString, wxEmptyString,
+                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvUTF8);
+    m_config->SetPath(RecentFiles::Group);
+    m_docManager->FileHistoryLoad(*m_config);
+
+    auto* frame = new MainWindow(m_docManager, nullptr, 10000, _("Quillbox"), wxDefaultPosition,
+                                 wxSize(800, 600), 0xe0001e40);
+    SetTopWindow(frame);
+    frame->Show(true);
+
+    static const struct
+    {
+        const char* name;
+        unsigned char r, g, b;
+    } namedColours[] = {
+        {"Maroon", 128, 0, 0}, {"Green", 0, 128, 0},   {"Olive", 128, 128, 0}, {"Navy", 0, 0, 128},
+        {"Purple", 128, 0, 128}, {"Teal", 0, 128, 128}, {"Lime", 0, 255, 0},
+    };
+    for (const auto& c : namedColours)
+        wxTheColourDatabase->AddColour(c.name, wxColour(c.r, c.g, c.b));
+    return true;
+}
+
+void QuillboxApp::SaveRecentFiles()
+{
+    // file1..file9, newest first; keys past the remembered files are written empty.
+    m_config->SetPath(RecentFiles::Group);
+    const wxFileHistory* history = m_docManager->GetFileHistory();
+    const size_t count = history ? history->GetCount() : 0;
+    for (int i = 0; i < RecentFiles::Count; ++i)
+    {
+        const wxString value = size_t(i) < count ? history->GetHistoryFile(i) : wxString();
+        m_config->Write(wxString::Format("file%d", i + 1), value);
+    }
+    m_config->Flush();
+}
+
+wxString QuillboxApp::GetSetting(const wxString& key, const wxString& defaultValue) const
+{
+    return m_config ? m_config->Read("/settings/" + key, defaultValue) : defaultValue;
+}
+
+int QuillboxApp::OnExit()
+{
+    if (m_docManager && m_config)
+        SaveRecentFiles();
+    delete m_docManager;
+    m_docManager = nullptr;
+    delete m_config;
+    m_config = nullptr;
+    return wxApp::OnExit();
+}
+
+MDIChild* QuillboxApp::CreateEditorFrame(wxDocument* doc, wxView* view)
+{
+    auto* child = new MDIChild(doc, view, wxStaticCast(GetTopWindow(), wxDocMDIParentFrame), 10078,
+                               _("Label: untitled"), wxDefaultPosition, wxSize(399, 299), 0x20001e40);
+    child->Show(true);
+    return child;
+}

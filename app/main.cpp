@@ -1,0 +1,3 @@
+#include "app/QuillboxApp.h"
+
+wxIMPLEMENT_APP(QuillboxApp);

@@ -1,0 +1,4 @@
+#include "app/MainWindow.h"
+
+// Background images dialog: not built yet.
+void MainWindow::OnSelectBackgroundImages(wxCommandEvent&) {}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "document/FieldStyle.h"
+
+#include <wx/textctrl.h>
+
+// One entry of a label: a single-line text field that keeps the entry's FieldStyle
+// and shows it natively (GTK entries cannot hold rich-text attributes).
+class EntryField : public wxTextCtrl
+{
+public:
+    EntryField(wxWindow* parent, wxWindowID id, long style, const FieldStyle& initial);
+
+    const FieldStyle& GetFieldStyle() const { return m_style; }
+    void SetFieldStyle(const FieldStyle& style);
+
+    // A text the program sets is not an edit: the field's edit mark is left clean.
+    void SetEntryText(const wxString& text);
+
+    // The font a FieldStyle stands for, at the given point size.
+    static wxFont MakeFont(const FieldStyle& style, int pointSize);
+
+private:
+    FieldStyle m_style;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <wx/docview.h>
+
+class EntryField;
+class LabelDocument;
+class MDIChild;
+
+class TextEditView : public wxView
+{
+public:
+    TextEditView() = default;
+
+    void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow = true) override;
+    wxPrintout* OnCreatePrintout() override;
+
+    MDIChild* GetEditorFrame() const { return frame; }
+    LabelDocument* GetLabelDocument() const;
+
+private:
+    void OnFont(wxCommandEvent& event);
+    void OnFontAttribute(wxCommandEvent& event);
+    void OnAlign(wxCommandEvent& event);
+    void OnFullSheet(wxCommandEvent& event);
+    void OnDatLabel(wxCommandEvent& event);
+    void OnPosition(wxCommandEvent& event);
+
+    MDIChild* frame = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(TextEditView);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The entry field that has the keyboard focus, or null.
+EntryField* FocusedEntryField();

@@ -1,0 +1,10 @@
+# Sources of editor/: list(APPEND QB_CORE_SOURCES ...) for display-free files, QB_GUI_SOURCES for the rest.
+list(APPEND QB_CORE_SOURCES
+  editor/EntryShift.cpp
+)
+list(APPEND QB_GUI_SOURCES
+  editor/EntryField.cpp
+  editor/MDIChild.cpp
+  editor/TextEditView.cpp
+  editor/EntryCommands.cpp
+)

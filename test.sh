@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the whole test suite headless:
+#  1. unit and GUI tests (GUI tests under Xvfb with openbox),
+#  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#  3. the label reader's fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")"
+.ci/install-deps.sh
+jobs="$(nproc)"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+.ci/with-display.sh ctest --test-dir build --output-on-failure
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON -DQUILLBOX_GUI=OFF -DQUILLBOX_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs" --target unit_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_FUZZ=ON -DQUILLBOX_GUI=OFF \
+    -DQUILLBOX_TESTS=OFF -DQUILLBOX_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  fuzz/run.sh build-fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
+fi
+echo "All test stages passed."

@@ -1,0 +1,68 @@
+// Whole-program runs for the start-up and shut-down tests: each one is a fresh process
+// that starts the real application, does one thing, and leaves through File > Exit.
+
+#include "GuiTest.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <wx/docview.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/tokenzr.h>
+
+namespace
+{
+void PrintOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    std::cerr << "wx assert " << file << ":" << line << " in " << func << ": " << cond << " " << msg << "\n";
+    std::exit(70);
+}
+
+// QB_FILES: newline-separated paths, oldest first, added as if each had been opened.
+void AddRecentFiles()
+{
+    const char* files = std::getenv("QB_FILES");
+    if (!files)
+        return;
+    for (const wxString& path : wxStringTokenize(wxString::FromUTF8(files), "\n"))
+        wxGetApp().GetDocManager()->AddFileToHistory(path);
+}
+
+void PrintFileMenu()
+{
+    wxMenu* file = Frame()->GetMenuBar()->GetMenu(0);
+    for (const wxMenuItem* item : file->GetMenuItems())
+        if (item->GetId() >= wxID_FILE1 && item->GetId() <= wxID_FILE9)
+            std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";
+    std::cout.flush();
+}
+} // namespace
+
+using guitest::Frame;
+
+int RunAppScenario(const std::string& name)
+{
+    wxApp::SetInstance(new QuillboxApp);
+    int argc = 1;
+    char arg0[] = "quillbox";
+    char* argv[] = {arg0, nullptr};
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxSetAssertHandler(PrintOnAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxTheApp->CallOnInit();
+
+    if (name == "recent")
+        AddRecentFiles();
+    else if (name == "show-recent")
+        PrintFileMenu();
+    else if (name != "exit")
+        return 64;
+
+    // File > Exit, then the program's own event loop until the frame is gone.
+    wxQueueEvent(Frame(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+    const int code = wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return code;
+}

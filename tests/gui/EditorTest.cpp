@@ -1,0 +1,335 @@
+// The label editor: a new label's frame and fields, the view's format and layout
+// commands, the modified rules and the save question on close.
+
+#include "GuiTest.h"
+
+#include "dialogs/FontStyleDialog.h"
+#include "document/LabelDocument.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+#include "editor/TextEditView.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clrpicker.h>
+#include <wx/docview.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/testing.h>
+#include <wx/uiaction.h>
+
+#include "EditorFixture.h"
+
+using namespace guitest;
+
+TEST_F(EditorTest, NewLabelOpensAnEditorWithSeventyFourEmptyFields)
+{
+    EXPECT_EQ(frame->GetId(), 10078);
+    EXPECT_EQ(frame->GetParent(), Frame());
+    EXPECT_FALSE(doc->IsModified());
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        auto* field = wxDynamicCast(wxWindow::FindWindowById(Entry::Id(entry), frame), EntryField);
+        ASSERT_NE(field, nullptr) << entry;
+        EXPECT_EQ(field, frame->Field(entry));
+        EXPECT_EQ(field->GetValue(), "");
+        EXPECT_EQ(field->GetFont().GetPointSize(), 8);
+        EXPECT_EQ(field->GetFont().GetFaceName(), "Arial");
+        const FieldStyle expected = Entry::IsHeader(entry) ? FieldStyle::Header() : FieldStyle::Track();
+        EXPECT_EQ(field->GetFieldStyle(), expected) << entry;
+    }
+    EXPECT_TRUE(frame->Field(Entry::Title)->HasFlag(wxTE_CENTRE));
+    EXPECT_FALSE(frame->Field(Entry::FrontLeft(0))->HasFlag(wxTE_CENTRE));
+    // The flags of a new label.
+    EXPECT_FALSE(doc->fullSheet || doc->datLabel || doc->topLeft || doc->topRight || doc->bottomLeft ||
+                 doc->bottomRight || doc->frontHideLine || doc->backHideLine);
+}
+
+TEST_F(EditorTest, EditorMenuBarHasCloseAndCheckItems)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    wxMenu* file = bar->GetMenu(0);
+    wxMenuItem* close = file->FindItem(wxID_CLOSE);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetItemLabel(), "&Close");
+    EXPECT_EQ(close->GetHelp(), "Close document");
+    // It stands between Save As and Close All.
+    const wxMenuItemList& items = file->GetMenuItems();
+    const auto pos = [&](int id) {
+        int i = 0;
+        for (const wxMenuItem* item : items)
+        {
+            if (item->GetId() == id)
+                return i;
+            ++i;
+        }
+        return -1;
+    };
+    EXPECT_EQ(pos(wxID_CLOSE), pos(wxID_SAVEAS) + 1);
+    EXPECT_EQ(pos(wxID_CLOSE_ALL), pos(wxID_CLOSE) + 1);
+    for (int id : {10078, 10083, 10074, 10079, 10080, 10081})
+        EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
+    for (int id : {wxID_CUT, wxID_BOLD, 10076, wxID_JUSTIFY_RIGHT, 10074})
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    // The main frame shows the active editor's menu bar in place of its own.
+    EXPECT_EQ(Frame()->GetActiveChild(), frame);
+}
+
+namespace
+{
+enum Sizes
+{
+    Normal,
+    Full,
+    Dat
+};
+
+// Which fields a label of each size uses.
+bool ExpectedEnabled(int entry, Sizes size)
+{
+    if (entry == Entry::Title)
+        return true;
+    if (size == Dat)
+        return (entry >= Entry::FrontLeft(0) && entry <= Entry::FrontLeft(13)) || entry == Entry::BackLeft(0) ||
+               entry == Entry::BackLeft(1);
+    if (entry < Entry::BackLeft(0))
+        return true;
+    const int row = (entry - 2) % Entry::Rows;
+    return row < 5 || size == Full;
+}
+
+void ExpectFieldsFor(MDIChild* frame, Sizes size)
+{
+    for (int entry = 0; entry < Entry::Count; ++entry)
+        EXPECT_EQ(frame->Field(entry)->IsEnabled(), ExpectedEnabled(entry, size)) << "entry " << entry;
+}
+} // namespace
+
+TEST_F(EditorTest, FieldsFollowTheLabelSize)
+{
+    ExpectFieldsFor(frame, Normal);
+    Command(frame, 10078, 1);
+    EXPECT_TRUE(doc->fullSheet);
+    ExpectFieldsFor(frame, Full);
+    EXPECT_FALSE(doc->IsModified()) << "Full Sheet alone is not an edit";
+
+    Command(frame, 10083, 1);
+    EXPECT_TRUE(doc->datLabel);
+    EXPECT_FALSE(doc->fullSheet) << "DAT clears Full Sheet";
+    ExpectFieldsFor(frame, Dat);
+    EXPECT_TRUE(doc->IsModified());
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (int id : {10078, 10074, 10079, 10080, 10081})
+        EXPECT_FALSE(bar->IsEnabled(id)) << id;
+    EXPECT_TRUE(bar->IsEnabled(10083));
+    EXPECT_FALSE(bar->IsChecked(10078));
+
+    Command(frame, 10083, 0);
+    ExpectFieldsFor(frame, Normal);
+    EXPECT_FALSE(doc->fullSheet) << "turning DAT off does not bring Full Sheet back";
+    for (int id : {10078, 10074, 10079, 10080, 10081})
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+}
+
+TEST_F(EditorTest, SheetPositionsAreExclusive)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    struct Step
+    {
+        int id;
+        std::array<bool, 4> after; // top-left, top-right, bottom-left, bottom-right
+    } steps[] = {
+        {10079, {false, true, false, false}}, {10074, {true, false, false, false}},
+        {10074, {false, false, false, false}}, {10081, {false, false, false, true}},
+        {10080, {false, false, true, false}},
+    };
+    const int ids[] = {10074, 10079, 10080, 10081};
+    for (const Step& step : steps)
+    {
+        // The menu toggles the mark before the command arrives.
+        const bool mark = !bar->IsChecked(step.id);
+        bar->Check(step.id, mark);
+        Command(frame, step.id, mark);
+        const bool flags[] = {doc->topLeft, doc->topRight, doc->bottomLeft, doc->bottomRight};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(flags[i], step.after[i]) << step.id << " flag " << i;
+            EXPECT_EQ(bar->IsChecked(ids[i]), step.after[i]) << step.id << " mark " << i;
+        }
+    }
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditorTest, TypingMarksTheLabelModifiedAndModifyFalseClearsIt)
+{
+    EntryField* field = frame->Field(Entry::FrontLeft(3));
+    FocusField(field);
+    wxUIActionSimulator sim;
+    sim.Char('x');
+    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "x"; }));
+    EXPECT_TRUE(doc->IsModified());
+    doc->Modify(false);
+    EXPECT_FALSE(doc->IsModified());
+    for (EntryField* f : frame->Fields())
+        EXPECT_FALSE(f->IsModified());
+    doc->Modify(true);
+    for (EntryField* f : frame->Fields())
+        EXPECT_TRUE(f->IsModified());
+    doc->Modify(false);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(EditorTest, FormatCommandsChangeTheFocusedEntry)
+{
+    EntryField* field = frame->Field(Entry::FrontRight(2));
+    field->SetEntryText("Song");
+    FocusField(field);
+
+    Command(frame, wxID_BOLD);
+    EXPECT_EQ(field->GetFieldStyle().weight, wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(field->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_TRUE(field->IsModified());
+    Command(frame, wxID_BOLD);
+    EXPECT_EQ(field->GetFieldStyle().weight, wxFONTWEIGHT_NORMAL);
+
+    Command(frame, wxID_ITALIC);
+    EXPECT_EQ(field->GetFieldStyle().style, wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(field->GetFont().GetStyle(), wxFONTSTYLE_ITALIC);
+    Command(frame, wxID_UNDERLINE);
+    EXPECT_TRUE(field->GetFieldStyle().underline);
+    EXPECT_TRUE(field->GetFont().GetUnderlined());
+
+    // A caret alone still aligns the whole entry, and the caret stays.
+    field->SetInsertionPoint(2);
+    Command(frame, wxID_JUSTIFY_CENTER);
+    EXPECT_EQ(field->GetFieldStyle().align, wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_TRUE(field->HasFlag(wxTE_CENTRE));
+    EXPECT_EQ(field->GetInsertionPoint(), 2);
+    Command(frame, wxID_JUSTIFY_RIGHT);
+    EXPECT_TRUE(field->HasFlag(wxTE_RIGHT));
+    Command(frame, wxID_JUSTIFY_LEFT);
+    EXPECT_EQ(field->GetFieldStyle().align, wxTEXT_ALIGNMENT_LEFT);
+    EXPECT_FALSE(field->HasFlag(wxTE_RIGHT) || field->HasFlag(wxTE_CENTRE));
+}
+
+TEST_F(EditorTest, BoldFromLightAndItalicFromSlantGoBackToNormal)
+{
+    EntryField* field = frame->Field(Entry::FrontLeft(0));
+    FieldStyle style = field->GetFieldStyle();
+    style.weight = wxFONTWEIGHT_LIGHT;
+    style.style = wxFONTSTYLE_SLANT;
+    field->SetFieldStyle(style);
+    FocusField(field);
+    Command(frame, wxID_BOLD);
+    Command(frame, wxID_ITALIC);
+    EXPECT_EQ(field->GetFieldStyle().weight, wxFONTWEIGHT_NORMAL);
+    EXPECT_EQ(field->GetFieldStyle().style, wxFONTSTYLE_NORMAL);
+    Command(frame, wxID_BOLD);
+    EXPECT_EQ(field->GetFieldStyle().weight, wxFONTWEIGHT_BOLD);
+}
+
+TEST_F(EditorTest, FormatCommandsDoNothingWithoutAFocusedEntry)
+{
+    Frame()->GetToolBar()->SetFocus();
+    Pump(20);
+    ASSERT_EQ(dynamic_cast<EntryField*>(wxWindow::FindFocus()), nullptr);
+    for (int id : {wxID_BOLD, wxID_ITALIC, wxID_UNDERLINE, wxID_JUSTIFY_RIGHT, 10076})
+        Command(frame, id);
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        const FieldStyle expected = Entry::IsHeader(entry) ? FieldStyle::Header() : FieldStyle::Track();
+        EXPECT_EQ(frame->Field(entry)->GetFieldStyle(), expected);
+    }
+    EXPECT_FALSE(doc->IsModified());
+}
+
+namespace
+{
+class AnswerFontDialog : public wxExpectModalBase<FontStyleDialog>
+{
+public:
+    explicit AnswerFontDialog(bool ok) : m_ok(ok) {}
+
+protected:
+    int OnInvoked(FontStyleDialog* dialog) const override
+    {
+        // It starts from the entry's style and offers 8 to 12 points only.
+        EXPECT_EQ(dialog->GetSizeChoice()->GetCount(), 5u);
+        EXPECT_EQ(dialog->GetSizeChoice()->GetString(0), "8");
+        EXPECT_EQ(dialog->GetSizeChoice()->GetString(4), "12");
+        EXPECT_EQ(dialog->GetSizeChoice()->GetStringSelection(), "8");
+        EXPECT_EQ(dialog->GetFaceChoice()->GetStringSelection(), "Arial");
+        EXPECT_FALSE(dialog->GetBoldBox()->GetValue());
+        dialog->GetSizeChoice()->SetStringSelection("11");
+        dialog->GetFaceChoice()->SetStringSelection("Liberation Serif");
+        dialog->GetBoldBox()->SetValue(true);
+        dialog->GetUnderlineBox()->SetValue(true);
+        dialog->GetColourPicker()->SetColour(wxColour(0, 0, 128));
+        return m_ok ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    bool m_ok;
+};
+} // namespace
+
+TEST_F(EditorTest, FontDialogOkAppliesFaceSizeAttributesAndColour)
+{
+    EntryField* field = frame->Field(Entry::Title);
+    field->SetEntryText("Summer Mix");
+    FocusField(field);
+    field->SetSelection(2, 5);
+    wxTEST_DIALOG(Command(frame, 10076), AnswerFontDialog(true));
+    const FieldStyle& style = field->GetFieldStyle();
+    EXPECT_EQ(style.pointSize, 11);
+    EXPECT_EQ(style.face, "Liberation Serif");
+    EXPECT_EQ(style.weight, wxFONTWEIGHT_BOLD);
+    EXPECT_TRUE(style.underline);
+    EXPECT_EQ(style.colour, wxColour(0, 0, 128));
+    EXPECT_EQ(style.align, wxTEXT_ALIGNMENT_CENTRE) << "the alignment is kept";
+    EXPECT_EQ(field->GetFont().GetPointSize(), 11);
+    EXPECT_EQ(field->GetForegroundColour(), wxColour(0, 0, 128));
+    long from, to;
+    field->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "nothing selected";
+    EXPECT_EQ(field->GetInsertionPoint(), 0);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditorTest, FontDialogCancelChangesNothing)
+{
+    EntryField* field = frame->Field(Entry::FrontLeft(1));
+    FocusField(field);
+    wxTEST_DIALOG(Command(frame, 10076), AnswerFontDialog(false));
+    EXPECT_EQ(field->GetFieldStyle(), FieldStyle::Track());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(EditorTest, ClosingAModifiedLabelAsksAndCancelKeepsItOpen)
+{
+    frame->Field(Entry::FrontLeft(0))->SetEntryText("keep me");
+    frame->Field(Entry::FrontLeft(0))->MarkDirty();
+    wxTEST_DIALOG(Command(frame, wxID_CLOSE), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    Pump(30);
+    EXPECT_EQ(wxGetApp().GetDocManager()->GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(0))->GetValue(), "keep me");
+}
+
+TEST_F(EditorTest, PanelScrollsWhenSmallAndFieldsWidenWithTheFrame)
+{
+    auto* panel = wxDynamicCast(wxWindow::FindWindowById(10077, frame), wxScrolledWindow);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(panel->GetVirtualSize().y, panel->GetClientSize().y) << "74 rows do not fit in 399 x 299";
+    const int narrow = frame->Field(Entry::FrontLeft(0))->GetSize().x;
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(0))->GetSize().x, frame->Field(Entry::FrontRight(0))->GetSize().x);
+    frame->GetParent()->SetSize(wxSize(1400, 900));
+    frame->Maximize();
+    Pump(200);
+    EXPECT_GT(frame->Field(Entry::FrontLeft(0))->GetSize().x, narrow);
+    EXPECT_NEAR(frame->Field(Entry::FrontLeft(0))->GetSize().x, frame->Field(Entry::FrontRight(0))->GetSize().x, 1);
+    frame->GetParent()->SetSize(wxSize(800, 600));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers shared by the GUI tests, which drive the real QuillboxApp under Xvfb.
+
+#include "app/MainWindow.h"
+#include "app/QuillboxApp.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+namespace guitest
+{
+// Handles pending GUI events and idle processing for about `ms` milliseconds.
+void Pump(int ms = 30);
+
+// Pumps events until `done` is true or `timeoutMs` passes; returns `done()`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+
+MainWindow* Frame();
+
+// Sends a menu command to a window as a click on a menu item or tool would.
+void Command(wxWindow* target, int id, int checked = -1);
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const wxString& Path() const { return m_path; }
+    wxString File(const wxString& name) const;
+
+private:
+    wxString m_path;
+};
+
+// Runs this test binary again as a separate program with the real application, in the
+// scenario named (see AppScenarios.cpp), with HOME pointed at `home` and extra environment.
+// Returns the exit code; the child's output goes to `output`.
+int RunScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
+                std::string* output);
+
+std::string ReadFile(const wxString& path);
+void WriteFile(const wxString& path, const std::string& bytes);
+} // namespace guitest

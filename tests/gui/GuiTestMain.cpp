@@ -1,0 +1,80 @@
+// Test main of the GUI tests: starts the real application, runs the tests inside it,
+// and closes it the way the program closes.
+
+#include "GuiTest.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <wx/docview.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+int RunAppScenario(const std::string& name); // AppScenarios.cpp
+
+namespace
+{
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assert in " << func << ": " << cond << " " << msg;
+}
+
+// Each run gets a private home, so the configuration store and GTK's recent-files
+// list never touch the user's own.
+void UsePrivateHome()
+{
+    if (std::getenv("QB_KEEP_HOME"))
+        return;
+    char pattern[] = "/tmp/qb-gui-home-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home)
+        std::abort();
+    const std::string h = home;
+    setenv("HOME", home, 1);
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+    {
+        const std::string dir = h + "/" + var;
+        mkdir(dir.c_str(), 0700);
+        setenv(var, dir.c_str(), 1);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("NO_AT_BRIDGE", "1", 1);
+    if (argc == 3 && std::string(argv[1]) == "--app-scenario")
+        return RunAppScenario(argv[2]);
+
+    UsePrivateHome();
+    testing::InitGoogleTest(&argc, argv);
+
+    wxApp::SetInstance(new QuillboxApp);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::cerr << "cannot start the application (no display?)\n";
+        return 2;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!wxTheApp->CallOnInit())
+        return 3;
+
+    int result;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        guitest::Pump(100);
+        result = RUN_ALL_TESTS();
+
+        // Leave as the program does: close every label without asking, then the frame.
+        wxGetApp().GetDocManager()->CloseDocuments(true);
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->Destroy();
+        guitest::Pump(50);
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
