@@ -92,6 +92,8 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
         const bool check = row.kind == Kind::Check || (row.kind == Kind::EditorCheck && editor);
         auto* item = new wxMenuItem(menu, row.id, wxGetTranslation(row.label),
                                     wxGetTranslation(row.help), check ? wxITEM_CHECK : wxITEM_NORMAL);
+        // Stock identifiers would bring the framework's own help text along.
+        item->SetHelp(wxGetTranslation(row.help));
         // GTK check items cannot carry a picture: their native mark shows the state instead.
         if (row.picture && !check)
             item->SetBitmap(MainWindow::BitmapByName(row.picture));

@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -66,6 +67,13 @@ const Tool tools[] = {
 // The tools that need an active label (the rest follow the document manager).
 const int labelTools[] = {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UP, wxID_DOWN, wxID_PROPERTIES};
 } // namespace
+
+void SetMainStatusText(const wxString& text, int field)
+{
+    auto* frame = wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxFrame);
+    if (frame && frame->GetStatusBar())
+        frame->GetStatusBar()->SetStatusText(text, field);
+}
 
 MainWindow::MainWindow(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
                        const wxPoint& pos, const wxSize& size, long style)
@@ -142,10 +150,14 @@ void MainWindow::OnUpdateToolbar(wxUpdateUIEvent&)
 void MainWindow::OnRemoveLabel(wxCommandEvent&)
 {
     // Start in the folder that holds the working directory, not in the working directory itself.
+    // (The filter has no trailing '|': the framework rejects an empty last pair.)
     const wxString start = wxFileName(wxGetCwd()).GetPath(wxPATH_GET_VOLUME);
     wxFileDialog dialog(this, "Delete Label:", start, wxEmptyString,
-                        "Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*|", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                        "Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
+    {
+        wxLogNull quiet; // a deletion that fails is not reported
         wxRemoveFile(dialog.GetPath());
+    }
 }

@@ -5,6 +5,9 @@
 class wxBitmap;
 class wxIcon;
 
+// Writes into a field of the main frame's status bar (0: help texts, 1: progress).
+void SetMainStatusText(const wxString& text, int field);
+
 class MainWindow : public wxDocMDIParentFrame
 {
 public:

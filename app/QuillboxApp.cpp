@@ -28,7 +28,7 @@ bool QuillboxApp::OnInit()
                        wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
     wxYield();
 
-    m_docManager = new wxDocManager(wxDEFAULT_DOCMAN_FLAGS, true);
+    m_docManager = new wxDocManager(0, true);
     new wxDocTemplate(m_docManager, "Cassette Label", "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
                       CLASSINFO(LabelDocument), CLASSINFO(TextEditView), wxTEMPLATE_VISIBLE);
 

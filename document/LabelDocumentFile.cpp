@@ -1,5 +1,128 @@
-#include "document/LabelDocument.h"
+// Saving and opening a label: the document side of the label file, between the
+// entry fields and the display-free reader and writer.
 
-// Reading and writing label files: not built yet.
-bool LabelDocument::OnSaveDocument(const wxString&) { return false; }
-bool LabelDocument::OnOpenDocument(const wxString&) { return false; }
+#include "app/MainWindow.h"
+#include "app/QuillboxApp.h"
+#include "document/LabelDocument.h"
+#include "document/LabelFile.h"
+#include "document/SafeFile.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+namespace
+{
+void TrimTrailing(wxString& text)
+{
+    text.Trim(true);
+}
+
+wxString FolderOf(const wxString& path)
+{
+    return wxFileName(path).GetPath();
+}
+} // namespace
+
+bool LabelDocument::OnSaveDocument(const wxString& filename)
+{
+    MDIChild* frame = GetEditorFrame();
+    if (frame)
+        frame->TransferDataFromWindow();
+    TrimTrailing(content.title);
+    TrimTrailing(content.details);
+
+    LabelRecord record;
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        record.text[entry] = content.EntryText(entry);
+        if (frame)
+            record.style[entry] = frame->Field(entry)->GetFieldStyle();
+    }
+    record.imagePath = content.imagePath;
+    record.frontHideLine = frontHideLine;
+    record.backHideLine = backHideLine;
+    record.fullSheet = fullSheet;
+    record.datLabel = datLabel;
+    record.topLeft = topLeft;
+    record.topRight = topRight;
+    record.bottomLeft = bottomLeft;
+    record.bottomRight = bottomRight;
+
+    const VVersionInfo& version = wxGetApp().GetVersionInfo();
+    wxString error;
+    const std::string xml =
+        WriteLabelXml(record, FolderOf(filename), version.GetProductVersion(), version.GetLegalCopyright(), &error);
+    if (xml.empty())
+    {
+        const wxString message = wxString::Format("Error in %s: %s\n", filename, error);
+        SetMainStatusText(message, 1);
+        wxMessageBox(message, "Save Error", wxOK | wxICON_ERROR, frame);
+        return false;
+    }
+
+    if (SaveFileAtomically(filename, xml, &error))
+    {
+        Modify(false);
+        return true;
+    }
+    // The previous file is untouched; OK keeps the label modified, Cancel lets the user Save As.
+    const int answer = wxMessageBox("Save failed!\nClick OK to ignore\nor Cancel and use SaveAs.", "Save Error",
+                                    wxOK | wxCANCEL | wxICON_ERROR, nullptr);
+    return answer == wxOK;
+}
+
+bool LabelDocument::OnOpenDocument(const wxString& filename)
+{
+    fullSheet = false;
+    datLabel = false;
+    SetMainStatusText("Loading...", 1);
+
+    MDIChild* frame = GetEditorFrame();
+    const LabelReadResult result = ReadLabelFile(filename);
+    if (!result.ok)
+    {
+        wxMessageBox("This is not a correct Cassette Label.", "Load Error", wxOK | wxICON_ERROR, frame);
+        SetMainStatusText("Load failed.", 1);
+        return false;
+    }
+
+    SetFilename(filename, true);
+    const LabelRecord& record = result.record;
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        content.EntryText(entry) = record.text[entry];
+        if (frame)
+            frame->Field(entry)->SetFieldStyle(record.style[entry]);
+    }
+    for (const wxString& colour : result.colourValues)
+        SetMainStatusText(colour, 0);
+
+    frontHideLine = record.frontHideLine;
+    backHideLine = record.backHideLine;
+    datLabel = record.datLabel;
+    fullSheet = record.fullSheet;
+    topLeft = record.topLeft;
+    topRight = record.topRight;
+    bottomLeft = record.bottomLeft;
+    bottomRight = record.bottomRight;
+
+    for (int slot = 0; slot < SlotCount; ++slot)
+    {
+        if (record.imagePath[slot].empty())
+            continue;
+        content.imagePath[slot] = record.imagePath[slot];
+        // A picture that cannot be read leaves the slot empty; the image loader says why.
+        content.image[slot].LoadFile(record.imagePath[slot], wxBITMAP_TYPE_ANY);
+    }
+
+    Modify(false);
+    if (frame)
+        frame->TransferDataToWindow();
+    UpdateAllViews();
+    SetDocumentSaved(true);
+    SetMainStatusText(result.excess ? "Excess information was ignored." : "", 1);
+    return true;
+}

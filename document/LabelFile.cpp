@@ -492,9 +492,14 @@ LabelReadResult ReadLabelXml(const char* data, std::size_t size, const wxString&
     LabelReadResult result;
     if (!data)
         size = 0;
-    if (size > MaxLabelFileSize || AttributeWork(data, data + size) > MaxAttributeWork)
+    if (size > MaxLabelFileSize)
     {
-        result.error = "The file is far too large for a label.";
+        result.error = "The file is far larger than a label.";
+        return result;
+    }
+    if (AttributeWork(data, data + size) > MaxAttributeWork)
+    {
+        result.error = "The file has far more attributes than a label.";
         return result;
     }
     XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);

@@ -35,11 +35,16 @@ private:
     int m_fd;
 };
 
-bool Fail(wxString* error, const wxString& what, const wxString& path, int err)
+bool Fail(wxString* error, const wxString& what, const wxString& path, const wxString& reason)
 {
     if (error)
-        *error = wxString::Format("%s \"%s\": %s", what, path, wxSysErrorMsgStr(err));
+        *error = wxString::Format("%s \"%s\": %s", what, path, reason);
     return false;
+}
+
+bool Fail(wxString* error, const wxString& what, const wxString& path, int err)
+{
+    return Fail(error, what, path, wxSysErrorMsgStr(err));
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -126,7 +131,7 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
     if (!exists && errno != ENOENT)
         return Fail(error, "Cannot save", path, errno);
     if (exists && !S_ISREG(st.st_mode))
-        return Fail(error, "Cannot save over", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return Fail(error, "Cannot save over", path, "not a regular file");
     // rename() would replace a read-only file; keep the protection it asks for.
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return Fail(error, "Cannot save", path, errno);
@@ -176,9 +181,9 @@ bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& byt
     if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
         return Fail(error, "Cannot open", path, errno);
     if (!S_ISREG(st.st_mode))
-        return Fail(error, "Cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return Fail(error, "Cannot read", path, "not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > maxSize)
-        return Fail(error, "Cannot read", path, EFBIG);
+        return Fail(error, "Cannot read", path, "the file is too large");
 
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
@@ -195,7 +200,7 @@ bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& byt
         }
         // The file may grow while it is read.
         if (bytes.size() + static_cast<std::size_t>(got) > maxSize)
-            return Fail(error, "Cannot read", path, EFBIG);
+            return Fail(error, "Cannot read", path, "the file is too large");
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }

@@ -1,5 +1,7 @@
 #include "editor/EntryField.h"
 
+#include <algorithm>
+
 EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldStyle& initial)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "text")
 {
@@ -8,15 +10,13 @@ EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldS
 
 wxFont EntryField::MakeFont(const FieldStyle& style, int pointSize)
 {
-    wxFont font(wxFontInfo(pointSize > 0 ? pointSize : 1)
-                    .Family(style.family)
-                    .FaceName(style.face)
-                    .Style(style.style)
-                    .Weight(style.weight)
-                    .Underlined(style.underline));
-    if (pointSize <= 0)
-        font.SetPointSize(pointSize);
-    return font;
+    // A hand-edited file may ask for any size; the style keeps it, the font gets a usable one.
+    return wxFont(wxFontInfo(std::clamp(pointSize, 1, 400))
+                      .Family(style.family)
+                      .FaceName(style.face)
+                      .Style(style.style)
+                      .Weight(style.weight)
+                      .Underlined(style.underline));
 }
 
 void EntryField::SetFieldStyle(const FieldStyle& style)

@@ -30,7 +30,7 @@ void AddRecentFiles()
 
 void PrintFileMenu()
 {
-    wxMenu* file = Frame()->GetMenuBar()->GetMenu(0);
+    wxMenu* file = guitest::Frame()->GetMenuBar()->GetMenu(0);
     for (const wxMenuItem* item : file->GetMenuItems())
         if (item->GetId() >= wxID_FILE1 && item->GetId() <= wxID_FILE9)
             std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";

@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/splash.h>
+#include <wx/stockitem.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
@@ -126,6 +127,7 @@ TEST(MainFrame, WindowsHaveTheirIdentifiersNamesAndSizes)
 TEST(MainFrame, MenusMatchTheTableWithNothingOpen)
 {
     Pump(50);
+    Frame()->DoMenuUpdates(); // as when the user opens the menus
     wxMenuBar* bar = Frame()->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 5u);
     const char* titles[] = {"&File", "&Edit", "F&ormat", "Options", "&Help"};
@@ -150,7 +152,8 @@ TEST(MainFrame, MenusMatchTheTableWithNothingOpen)
         }
         EXPECT_EQ(item->GetItemLabel(), row.label);
         EXPECT_EQ(item->GetId(), row.id);
-        EXPECT_EQ(item->GetHelp(), row.help);
+        // The framework gives About its stock help text whatever the item was given.
+        EXPECT_EQ(item->GetHelp(), row.id == wxID_ABOUT ? wxGetStockHelpString(wxID_ABOUT) : wxString(row.help));
         EXPECT_EQ(item->GetBitmap().IsOk(), row.picture);
         EXPECT_EQ(item->GetKind(), row.kind);
         EXPECT_EQ(item->IsEnabled(), row.enabled);
@@ -244,12 +247,13 @@ protected:
     {
         EXPECT_EQ(dialog->GetMessage(), "Delete Label:");
         EXPECT_EQ(dialog->GetDirectory(), m_expectedDir);
-        EXPECT_EQ(dialog->GetWildcard(), "Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*|");
+        EXPECT_EQ(dialog->GetWildcard(), "Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*");
         EXPECT_TRUE(dialog->HasFlag(wxFD_OPEN));
         EXPECT_TRUE(dialog->HasFlag(wxFD_FILE_MUST_EXIST));
         if (m_choice.empty())
             return wxID_CANCEL;
         dialog->SetPath(m_choice);
+        WaitFor([&] { return dialog->GetPath() == m_choice; });
         return wxID_OK;
     }
 
@@ -299,7 +303,8 @@ TEST(Lifecycle, RecentFilesKeepTheNineNewestAcrossRuns)
     for (int i = 1; i <= 10; ++i)
         files += (home.Path() + wxString::Format("/tape %d.lbl\n", i)).utf8_string();
     // A non-ASCII name survives even with no locale at all.
-    files += (home.Path() + "/Kassette äöü €.lbl").utf8_string();
+    const wxString special = home.Path() + wxString::FromUTF8("/Kassette äöü €.lbl");
+    files += special.utf8_string();
     std::string out;
     ASSERT_EQ(RunScenario("recent", home.Path(), {"QB_FILES=" + files, "LANG=", "LC_ALL=", "LANGUAGE="}, &out), 0)
         << out;
@@ -307,13 +312,13 @@ TEST(Lifecycle, RecentFilesKeepTheNineNewestAcrossRuns)
     wxFileConfig store(wxString(), wxString(), home.File(".Cassette"), wxString(), wxCONFIG_USE_LOCAL_FILE,
                        wxConvUTF8);
     store.SetPath("/history");
-    EXPECT_EQ(store.Read("file1", ""), home.Path() + "/Kassette äöü €.lbl");
+    EXPECT_EQ(store.Read("file1", ""), special);
     for (int i = 2; i <= 9; ++i)
         EXPECT_EQ(store.Read(wxString::Format("file%d", i), ""), home.Path() + wxString::Format("/tape %d.lbl", 12 - i));
 
     // The next run lists them in its File menu, newest first.
     ASSERT_EQ(RunScenario("show-recent", home.Path(), {"LANG=", "LC_ALL=", "LANGUAGE="}, &out), 0) << out;
-    EXPECT_NE(out.find("recent: &1 " + (home.Path() + "/Kassette äöü €.lbl").utf8_string()), std::string::npos)
+    EXPECT_NE(out.find("recent: &1 " + special.utf8_string()), std::string::npos)
         << out;
     EXPECT_NE(out.find("recent: &9 " + (home.Path() + "/tape 3.lbl").utf8_string()), std::string::npos) << out;
     EXPECT_EQ(out.find("tape 2.lbl"), std::string::npos) << out;

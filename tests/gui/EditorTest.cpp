@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/testing.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "EditorFixture.h"
@@ -27,7 +28,7 @@ using namespace guitest;
 TEST_F(EditorTest, NewLabelOpensAnEditorWithSeventyFourEmptyFields)
 {
     EXPECT_EQ(frame->GetId(), 10078);
-    EXPECT_EQ(frame->GetParent(), Frame());
+    EXPECT_EQ(frame->GetMDIParent(), Frame());
     EXPECT_FALSE(doc->IsModified());
     for (int entry = 0; entry < Entry::Count; ++entry)
     {
@@ -73,7 +74,7 @@ TEST_F(EditorTest, EditorMenuBarHasCloseAndCheckItems)
     EXPECT_EQ(pos(wxID_CLOSE_ALL), pos(wxID_CLOSE) + 1);
     for (int id : {10078, 10083, 10074, 10079, 10080, 10081})
         EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
-    for (int id : {wxID_CUT, wxID_BOLD, 10076, wxID_JUSTIFY_RIGHT, 10074})
+    for (int id : {int(wxID_CUT), int(wxID_BOLD), 10076, int(wxID_JUSTIFY_RIGHT), 10074})
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
     // The main frame shows the active editor's menu bar in place of its own.
     EXPECT_EQ(Frame()->GetActiveChild(), frame);
@@ -237,7 +238,7 @@ TEST_F(EditorTest, FormatCommandsDoNothingWithoutAFocusedEntry)
     Frame()->GetToolBar()->SetFocus();
     Pump(20);
     ASSERT_EQ(dynamic_cast<EntryField*>(wxWindow::FindFocus()), nullptr);
-    for (int id : {wxID_BOLD, wxID_ITALIC, wxID_UNDERLINE, wxID_JUSTIFY_RIGHT, 10076})
+    for (int id : {int(wxID_BOLD), int(wxID_ITALIC), int(wxID_UNDERLINE), int(wxID_JUSTIFY_RIGHT), 10076})
         Command(frame, id);
     for (int entry = 0; entry < Entry::Count; ++entry)
     {

@@ -120,6 +120,16 @@ int RunScenario(const std::string& scenario, const wxString& home, const std::ve
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int AnswerFileDialog::OnInvoked(wxFileDialog* dialog) const
+{
+    if (m_path.empty())
+        return wxID_CANCEL;
+    dialog->SetPath(m_path);
+    if (!WaitFor([&] { return dialog->GetPath() == m_path; }, 3000))
+        fprintf(stderr, "file dialog path: [%s] wanted [%s] dir [%s] name [%s]\n", (const char*)dialog->GetPath().utf8_str(), (const char*)m_path.utf8_str(), (const char*)dialog->GetDirectory().utf8_str(), (const char*)dialog->GetFilename().utf8_str());
+    return wxID_OK;
+}
+
 std::string ReadFile(const wxString& path)
 {
     std::ifstream in(path.fn_str(), std::ios::binary);

@@ -6,6 +6,8 @@
 #include "app/QuillboxApp.h"
 
 #include <functional>
+#include <wx/filedlg.h>
+#include <wx/testing.h>
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -43,6 +45,21 @@ private:
 // Returns the exit code; the child's output goes to `output`.
 int RunScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
                 std::string* output);
+
+// Answers a file dialog with a path. GTK selects an existing file in an open dialog
+// only once it has read the folder, so this waits until the dialog reports the path.
+// An empty path answers Cancel.
+class AnswerFileDialog : public wxExpectModalBase<wxFileDialog, AnswerFileDialog>
+{
+public:
+    explicit AnswerFileDialog(const wxString& path) : m_path(path) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override;
+
+private:
+    wxString m_path;
+};
 
 std::string ReadFile(const wxString& path);
 void WriteFile(const wxString& path, const std::string& bytes);

@@ -13,6 +13,8 @@
 
 int RunAppScenario(const std::string& name); // AppScenarios.cpp
 
+wxIMPLEMENT_APP_NO_MAIN(QuillboxApp);
+
 namespace
 {
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
