@@ -1,11 +1,45 @@
 #include "editor/EntryField.h"
 
 #include <algorithm>
+#include <wx/dcclient.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+
+namespace
+{
+// The theme's entries are about 34 pixels high; 74 of them would need a very tall
+// window, so the editor's fields drop the extra padding.
+void MakeCompact(GtkWidget* entry)
+{
+    static GtkCssProvider* const provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "entry { min-height: 0; padding-top: 2px; padding-bottom: 2px; }", -1,
+                                        nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+} // namespace
+#endif
 
 EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldStyle& initial)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "text")
 {
+#ifdef __WXGTK__
+    MakeCompact(GetHandle());
+#endif
     SetFieldStyle(initial);
+    // One height for every field, tall enough for the largest entry font (12 points),
+    // so the rows of the two lists stay level.
+    static const int rowHeight = [this] {
+        wxClientDC dc(this);
+        dc.SetFont(MakeFont(FieldStyle(), 12));
+        return dc.GetCharHeight() + 8;
+    }();
+    SetMinSize(wxSize(-1, rowHeight));
+    SetSize(wxSize(-1, rowHeight));
 }
 
 wxFont EntryField::MakeFont(const FieldStyle& style, int pointSize)
