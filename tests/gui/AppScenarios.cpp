@@ -8,6 +8,7 @@
 #include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/time.h>
 #include <wx/tokenzr.h>
 
 namespace
@@ -42,6 +43,7 @@ using guitest::Frame;
 
 int RunAppScenario(const std::string& name)
 {
+    const wxLongLong started = wxGetLocalTimeMillis();
     wxApp::SetInstance(new QuillboxApp);
     int argc = 1;
     char arg0[] = "quillbox";
@@ -51,6 +53,10 @@ int RunAppScenario(const std::string& name)
     wxSetAssertHandler(PrintOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxTheApp->CallOnInit();
+    while (!guitest::Frame()->IsShownOnScreen())
+        wxTheApp->Yield(true);
+    // Reported for the record (start-up time is measured, not asserted).
+    std::cout << "main frame shown after " << (wxGetLocalTimeMillis() - started).ToLong() << " ms\n";
 
     if (name == "recent")
         AddRecentFiles();
