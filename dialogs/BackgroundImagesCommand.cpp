@@ -9,11 +9,6 @@
 
 namespace
 {
-bool IsValidPicture(const wxImage& image)
-{
-    return image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0;
-}
-
 // Open print previews of the label draw it again, so that they show its new pictures.
 void RefreshPreviews(const wxDocument* doc)
 {

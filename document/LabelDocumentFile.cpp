@@ -5,6 +5,7 @@
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
 #include "document/LabelFile.h"
+#include "document/PictureFile.h"
 #include "document/SafeFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
@@ -114,8 +115,8 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
         if (record.imagePath[slot].empty())
             continue;
         content.imagePath[slot] = record.imagePath[slot];
-        // A picture that cannot be read leaves the slot empty; the image loader says why.
-        content.image[slot].LoadFile(record.imagePath[slot], wxBITMAP_TYPE_ANY);
+        // A picture that cannot be read (or is far too large) leaves the slot empty; the loader says why.
+        LoadBackgroundPicture(record.imagePath[slot], content.image[slot]);
     }
 
     Modify(false);

@@ -3,6 +3,7 @@ list(APPEND QB_CORE_SOURCES
   document/LabelContent.cpp
   document/LabelFile.cpp
   document/SafeFile.cpp
+  document/PictureFile.cpp
 )
 list(APPEND QB_GUI_SOURCES
   document/LabelDocument.cpp

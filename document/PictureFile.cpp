@@ -1,0 +1,343 @@
+#include "document/PictureFile.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Random access to the first bytes of a picture file.
+class HeaderReader
+{
+public:
+    explicit HeaderReader(wxInputStream& in) : m_in(in) {}
+
+    bool Bytes(wxFileOffset at, void* buffer, size_t count)
+    {
+        if (at < 0 || m_in.SeekI(at) == wxInvalidOffset)
+            return false;
+        m_in.Read(buffer, count);
+        return m_in.LastRead() == count;
+    }
+    bool U8(wxFileOffset at, unsigned& value)
+    {
+        unsigned char b;
+        if (!Bytes(at, &b, 1))
+            return false;
+        value = b;
+        return true;
+    }
+    // Unsigned integer of `size` bytes (up to 8), little or big endian.
+    bool Uint(wxFileOffset at, int size, bool littleEndian, unsigned long long& value)
+    {
+        unsigned char b[8];
+        if (!Bytes(at, b, size))
+            return false;
+        value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | b[littleEndian ? size - 1 - i : i];
+        return true;
+    }
+
+private:
+    wxInputStream& m_in;
+};
+
+bool PngSize(HeaderReader& r, long long* w, long long* h)
+{
+    unsigned long long width, height;
+    char chunk[4];
+    if (!r.Bytes(12, chunk, 4) || std::memcmp(chunk, "IHDR", 4) != 0)
+        return false;
+    if (!r.Uint(16, 4, false, width) || !r.Uint(20, 4, false, height))
+        return false;
+    *w = width;
+    *h = height;
+    return true;
+}
+
+bool JpegSize(HeaderReader& r, long long* w, long long* h)
+{
+    wxFileOffset at = 2; // past SOI
+    for (int segments = 0; segments < 10000; ++segments)
+    {
+        unsigned b;
+        if (!r.U8(at, b) || b != 0xFF)
+            return false;
+        // Markers may be preceded by any number of fill bytes.
+        do
+        {
+            if (!r.U8(++at, b))
+                return false;
+        } while (b == 0xFF);
+        const unsigned marker = b;
+        ++at;
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        if (marker == 0xD9 || marker == 0xDA)
+            return false; // end of image or scan data before any frame header
+        unsigned long long length;
+        if (!r.Uint(at, 2, false, length) || length < 2)
+            return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+        {
+            unsigned long long height, width;
+            if (!r.Uint(at + 3, 2, false, height) || !r.Uint(at + 5, 2, false, width))
+                return false;
+            *w = width;
+            *h = height;
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+bool GifSize(HeaderReader& r, long long* w, long long* h)
+{
+    unsigned long long width, height;
+    unsigned flags;
+    if (!r.Uint(6, 2, true, width) || !r.Uint(8, 2, true, height) || !r.U8(10, flags))
+        return false;
+    *w = width;
+    *h = height;
+    // The first frame may claim more than the logical screen: take the larger.
+    wxFileOffset at = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+    for (int blocks = 0; blocks < 100000; ++blocks)
+    {
+        unsigned kind;
+        if (!r.U8(at, kind))
+            return true;
+        if (kind == 0x2C)
+        {
+            unsigned long long left, top, fw, fh;
+            if (r.Uint(at + 1, 2, true, left) && r.Uint(at + 3, 2, true, top) && r.Uint(at + 5, 2, true, fw) &&
+                r.Uint(at + 7, 2, true, fh))
+            {
+                *w = std::max<long long>(*w, left + fw);
+                *h = std::max<long long>(*h, top + fh);
+            }
+            return true;
+        }
+        if (kind != 0x21)
+            return true;
+        at += 2; // introducer and label, then sub-blocks up to an empty one
+        unsigned size = 1;
+        while (size != 0)
+        {
+            if (!r.U8(at, size))
+                return true;
+            at += 1 + size;
+        }
+    }
+    return true;
+}
+
+bool BmpSize(HeaderReader& r, long long* w, long long* h)
+{
+    unsigned long long headerSize, width, height;
+    if (!r.Uint(14, 4, true, headerSize))
+        return false;
+    if (headerSize == 12)
+    {
+        if (!r.Uint(18, 2, true, width) || !r.Uint(20, 2, true, height))
+            return false;
+        *w = width;
+        *h = height;
+        return true;
+    }
+    if (!r.Uint(18, 4, true, width) || !r.Uint(22, 4, true, height))
+        return false;
+    // Signed: a negative height means rows stored top-down.
+    *w = std::llabs(static_cast<long long>(static_cast<int32_t>(width)));
+    *h = std::llabs(static_cast<long long>(static_cast<int32_t>(height)));
+    return true;
+}
+
+bool TiffSize(HeaderReader& r, long long* w, long long* h)
+{
+    char order[2];
+    if (!r.Bytes(0, order, 2))
+        return false;
+    const bool le = order[0] == 'I';
+    unsigned long long version, ifd, count;
+    if (!r.Uint(2, 2, le, version))
+        return false;
+    const bool big = version == 43;
+    if (big ? !r.Uint(8, 8, le, ifd) : !r.Uint(4, 4, le, ifd))
+        return false;
+    const int countSize = big ? 8 : 2, entrySize = big ? 20 : 12, valueAt = big ? 12 : 8;
+    if (!r.Uint(ifd, countSize, le, count))
+        return false;
+    bool haveWidth = false, haveHeight = false;
+    for (unsigned long long i = 0; i < std::min<unsigned long long>(count, 4096); ++i)
+    {
+        const wxFileOffset entry = ifd + countSize + i * entrySize;
+        unsigned long long tag, type, value;
+        if (!r.Uint(entry, 2, le, tag) || !r.Uint(entry + 2, 2, le, type))
+            return false;
+        if (tag != 256 && tag != 257)
+            continue;
+        const int size = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+        if (size == 0 || !r.Uint(entry + valueAt, size, le, value))
+            return false;
+        value = std::min<unsigned long long>(value, 1ULL << 40);
+        if (tag == 256)
+            *w = value, haveWidth = true;
+        else
+            *h = value, haveHeight = true;
+    }
+    return haveWidth && haveHeight;
+}
+
+// Reads the decimal numbers of a text header (PNM, XPM), skipping '#' comments in PNM.
+bool TextNumbers(HeaderReader& r, wxFileOffset at, bool pnmComments, long long* a, long long* b)
+{
+    long long values[2] = {-1, -1};
+    int found = 0;
+    bool inNumber = false, inComment = false;
+    for (int i = 0; i < 4096 && found < 2; ++i)
+    {
+        unsigned c;
+        if (!r.U8(at + i, c))
+            break;
+        if (inComment)
+        {
+            inComment = c != '\n' && c != '\r';
+            continue;
+        }
+        if (c >= '0' && c <= '9')
+        {
+            if (!inNumber)
+                values[found] = 0;
+            inNumber = true;
+            values[found] = std::min(values[found] * 10 + (c - '0'), 1LL << 40);
+            continue;
+        }
+        if (inNumber)
+        {
+            inNumber = false;
+            if (++found == 2)
+                break;
+        }
+        if (pnmComments && c == '#')
+            inComment = true;
+        else if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    if (inNumber)
+        ++found;
+    if (found < 2)
+        return false;
+    *a = values[0];
+    *b = values[1];
+    return true;
+}
+
+bool XpmSize(HeaderReader& r, long long* w, long long* h)
+{
+    // The first string of the array holds "width height colours chars-per-pixel".
+    for (int i = 0; i < 65536; ++i)
+    {
+        unsigned c;
+        if (!r.U8(i, c))
+            return false;
+        if (c == '"')
+            return TextNumbers(r, i + 1, false, w, h);
+    }
+    return false;
+}
+
+bool PcxSize(HeaderReader& r, long long* w, long long* h)
+{
+    unsigned long long xmin, ymin, xmax, ymax;
+    if (!r.Uint(4, 2, true, xmin) || !r.Uint(6, 2, true, ymin) || !r.Uint(8, 2, true, xmax) ||
+        !r.Uint(10, 2, true, ymax))
+        return false;
+    *w = static_cast<long long>(xmax) - static_cast<long long>(xmin) + 1;
+    *h = static_cast<long long>(ymax) - static_cast<long long>(ymin) + 1;
+    return true;
+}
+
+bool TgaSize(HeaderReader& r, long long* w, long long* h)
+{
+    unsigned long long width, height;
+    if (!r.Uint(12, 2, true, width) || !r.Uint(14, 2, true, height))
+        return false;
+    *w = width;
+    *h = height;
+    return true;
+}
+
+} // namespace
+
+bool IsValidPicture(const wxImage& image)
+{
+    return image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0;
+}
+
+bool ReadPictureSize(const wxString& path, long long* width, long long* height)
+{
+    wxLogNull quiet; // an unreadable file is reported by the loader, not here
+    wxFFileInputStream in(path);
+    if (!in.IsOk())
+        return false;
+    // The handler that the loader would pick: the first registered one that recognises the data.
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext())
+    {
+        auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        in.SeekI(0);
+        if (handler->CanRead(in))
+        {
+            type = handler->GetType();
+            break;
+        }
+    }
+    HeaderReader reader(in);
+    long long w = -1, h = -1;
+    bool known = false;
+    switch (type)
+    {
+    case wxBITMAP_TYPE_PNG: known = PngSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_JPEG: known = JpegSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_GIF: known = GifSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_BMP: known = BmpSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_TIFF: known = TiffSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_PNM: known = TextNumbers(reader, 2, true, &w, &h); break;
+    case wxBITMAP_TYPE_XPM: known = XpmSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_PCX: known = PcxSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_TGA: known = TgaSize(reader, &w, &h); break;
+    default: break; // icons and cursors are small by format
+    }
+    if (!known || w < 0 || h < 0)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool LoadBackgroundPicture(const wxString& path, wxImage& picture)
+{
+    picture = wxImage();
+    long long width = 0, height = 0;
+    // Compared by division: a corrupt header may claim sizes whose product overflows.
+    if (ReadPictureSize(path, &width, &height) && width > 0 && height > MaxBackgroundPixels / width)
+    {
+        wxLogError(_("The picture \"%s\" is too large (%lld x %lld pixels); a background picture can have at most "
+                     "%lld million pixels."),
+                   path, width, height, MaxBackgroundPixels / 1000000);
+        return false;
+    }
+    wxImage loaded;
+    if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY) || !IsValidPicture(loaded))
+        return false;
+    picture = loaded;
+    return true;
+}
