@@ -2,5 +2,13 @@
 list(APPEND QB_GUI_SOURCES
   dialogs/FontStyleDialog.cpp
   dialogs/BackgroundImagesCommand.cpp
+  dialogs/labelOptions.cpp
   dialogs/AboutCommand.cpp
+  dialogs/About.cpp
+  dialogs/Updateavailable.cpp
+)
+list(APPEND QB_CORE_SOURCES
+  dialogs/VersionCompare.cpp
+  dialogs/UpdateChecker.cpp
+  dialogs/HttpGet.cpp
 )

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxHyperlinkEvent;
+
+// Tells the user that a newer version exists and links to the download page.
+class Updateavailable : public wxDialog
+{
+public:
+    static constexpr int LinkId = 10039;
+
+    Updateavailable(wxWindow* parent, wxWindowID id = 10038, const wxString& caption = _("Update available"),
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                    long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+    void CreateControls();
+
+    // The download page: the "DownloadURL" setting when it is an https address, else the default.
+    static wxString DownloadPage();
+
+private:
+    void OnLinkClicked(wxHyperlinkEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
