@@ -3,5 +3,6 @@ list(APPEND QB_CORE_SOURCES
   render/LabelLayout.cpp
 )
 list(APPEND QB_GUI_SOURCES
-  render/ViewDrawing.cpp
+  render/LabelRenderer.cpp
+  render/MyPrintOut.cpp
 )

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/stdpaths.h>
 #include <wx/time.h>
@@ -48,6 +49,16 @@ MainWindow* Frame()
 
 void Command(wxWindow* target, int id, int checked)
 {
+    // An editor frame's command goes through its menu bar, as a click on the item is
+    // dispatched; the main frame's commands come from its toolbar.
+    auto* frame = wxDynamicCast(target, wxMDIChildFrame);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    wxMenu* menu = nullptr;
+    if (wxMenuItem* item = bar ? bar->FindItem(id, &menu) : nullptr)
+    {
+        menu->SendEvent(id, item->IsCheckable() ? (checked >= 0 ? checked : item->IsChecked()) : -1);
+        return;
+    }
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(target);
     if (checked >= 0)

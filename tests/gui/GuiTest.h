@@ -22,7 +22,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
 
 MainWindow* Frame();
 
-// Sends a menu command to a window as a click on a menu item or tool would.
+// Sends a command as the user gives it: through an editor frame's menu bar, or as a
+// click on a tool of the main frame.
 void Command(wxWindow* target, int id, int checked = -1);
 
 // A fresh folder, removed with everything in it at the end of the test.

@@ -1,0 +1,154 @@
+// Drawing a label with five 12-megapixel pictures: one page at 600 dpi, one
+// preview page at 100 % zoom, and beside each the floor, the bare rescaling of
+// the same five pictures to the same pixel sizes.
+
+#include "app/QuillboxApp.h"
+#include "document/LabelDocument.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+#include "editor/TextEditView.h"
+#include "render/LabelRenderer.h"
+#include "render/MyPrintOut.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
+#include <wx/dcmemory.h>
+#include <wx/docview.h>
+#include <wx/image.h>
+#include <wx/print.h>
+
+namespace
+{
+constexpr int PictureWidth = 4240; // 12 megapixels, the size of a camera picture
+constexpr int PictureHeight = 2832;
+constexpr int Dpi = 600;
+// The preview shows a page at 100 % zoom with 0.8 screen pixels per point.
+constexpr double PreviewPixelsPerPoint = 0.8;
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+wxImage Gradient(int seed)
+{
+    wxImage image(PictureWidth, PictureHeight, false);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x, p += 3)
+        {
+            p[0] = static_cast<unsigned char>(x * 255 / PictureWidth + seed * 50);
+            p[1] = static_cast<unsigned char>(y * 255 / PictureHeight);
+            p[2] = static_cast<unsigned char>((x + y) * 255 / (PictureWidth + PictureHeight) - seed * 30);
+        }
+    return image;
+}
+
+// One open label with all five pictures and a filled-in track list, made once.
+TextEditView* LabelWithPictures()
+{
+    static TextEditView* view = nullptr;
+    if (view)
+        return view;
+    wxDocument* doc = wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    Settle();
+    auto* label = wxStaticCast(doc, LabelDocument);
+    for (int slot = 0; slot < SlotCount; ++slot)
+        label->content.image[slot] = Gradient(slot);
+    view = wxStaticCast(doc->GetFirstView(), TextEditView);
+    MDIChild* editor = view->GetEditorFrame();
+    editor->Field(Entry::Title)->SetEntryText("Benchmark Mixtape");
+    editor->Field(Entry::Details)->SetEntryText("Side A / Side B");
+    for (int row = 0; row < Entry::Rows; ++row)
+    {
+        editor->Field(Entry::FrontLeft(row))->SetEntryText(wxString::Format("%02d. Front track %d", row + 1, row));
+        editor->Field(Entry::FrontRight(row))->SetEntryText(wxString::Format("%02d. Other side %d", row + 1, row));
+    }
+    for (int row = 0; row < 5; ++row)
+    {
+        editor->Field(Entry::BackLeft(row))->SetEntryText(wxString::Format("Note %d", row));
+        editor->Field(Entry::BackRight(row))->SetEntryText(wxString::Format("Credit %d", row));
+    }
+    return view;
+}
+
+// The pixel sizes the renderer resamples the pictures to at `pixelsPerPoint`.
+std::vector<wxSize> PictureSizes(TextEditView* view, double pixelsPerPoint)
+{
+    const LabelLayout layout = LabelLayout::Compute(LabelRenderer::LayoutInput(*view->GetLabelDocument()));
+    std::vector<wxSize> sizes;
+    for (const PicturePlacement& p : layout.pictures)
+        sizes.emplace_back(wxRound(p.rect.width * pixelsPerPoint), wxRound(p.rect.height * pixelsPerPoint));
+    return sizes;
+}
+
+void RescaleFloor(benchmark::State& state, double pixelsPerPoint)
+{
+    TextEditView* view = LabelWithPictures();
+    const std::vector<wxSize> sizes = PictureSizes(view, pixelsPerPoint);
+    const auto& images = view->GetLabelDocument()->content.image;
+    const ImageSlot slots[] = {SlotFront, SlotFrontRight, SlotSpine, SlotBack, SlotBackRight};
+    for (auto _ : state)
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            wxImage scaled = images[slots[i]].Scale(sizes[i].x, sizes[i].y, wxIMAGE_QUALITY_NORMAL);
+            benchmark::DoNotOptimize(scaled.GetData());
+        }
+    state.counters["pictures"] = double(sizes.size());
+}
+
+void BM_RescaleFloor600dpi(benchmark::State& state)
+{
+    RescaleFloor(state, Dpi / 72.0);
+}
+BENCHMARK(BM_RescaleFloor600dpi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The card and its footer on a 600 dpi page: everything the renderer draws.
+void BM_RenderPage600dpi(benchmark::State& state)
+{
+    TextEditView* view = LabelWithPictures();
+    const int width = (9 + 288 + 3) * Dpi / 72;
+    const int height = (9 + 273 + 12) * Dpi / 72;
+    wxBitmap page(width, height, 24);
+    MyPrintOut printout(view, "bench");
+    printout.SetPPIPrinter(Dpi, Dpi);
+    printout.SetPageSizePixels(width, height);
+    for (auto _ : state)
+    {
+        wxMemoryDC dc(page);
+        printout.SetDC(&dc);
+        printout.OnPrintPage(1);
+        printout.SetDC(nullptr);
+    }
+}
+BENCHMARK(BM_RenderPage600dpi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RescaleFloorPreview100(benchmark::State& state)
+{
+    RescaleFloor(state, PreviewPixelsPerPoint);
+}
+BENCHMARK(BM_RescaleFloorPreview100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// One rendering of the preview page at 100 %, as the preview window does it on
+// a zoom or page change, in the real preview window.
+void BM_PreviewPage100(benchmark::State& state)
+{
+    TextEditView* view = LabelWithPictures();
+    auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout());
+    auto* frame = new wxPreviewFrame(preview, wxTheApp->GetTopWindow(), "Print Preview");
+    frame->Initialize();
+    frame->Show();
+    preview->SetZoom(100);
+    Settle();
+    for (auto _ : state)
+        preview->RenderPage(1);
+    frame->Close(true);
+    Settle();
+}
+BENCHMARK(BM_PreviewPage100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+} // namespace

@@ -1,0 +1,248 @@
+#include "PrintOutput.h"
+
+#include <cstdio>
+#include <fstream>
+#include <gtk/gtk.h>
+#include <sstream>
+#include <wx/filefn.h>
+#include <wx/gtk/print.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+namespace printtest
+{
+namespace
+{
+struct ExportJob
+{
+    wxGtkPrinter* printer;
+    wxPrintout* printout;
+};
+
+// The same two steps wxGtkPrinter::Print hooks to these signals.
+void OnBeginPrint(GtkPrintOperation* operation, GtkPrintContext* context, gpointer data)
+{
+    auto* job = static_cast<ExportJob*>(data);
+    job->printer->BeginPrint(job->printout, operation, context);
+}
+
+void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint page, gpointer data)
+{
+    auto* job = static_cast<ExportJob*>(data);
+    job->printer->DrawPage(job->printout, operation, context, page);
+}
+
+// Runs a command without processing GUI events meanwhile; its standard output.
+bool Run(const wxString& command, wxArrayString* output)
+{
+    wxArrayString out;
+    wxArrayString errors;
+    const long code = wxExecute(command, out, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    if (output)
+        *output = out;
+    return code == 0;
+}
+
+wxString Quoted(const wxString& path)
+{
+    return "'" + path + "'";
+}
+
+double Attribute(const std::string& line, const char* name)
+{
+    const std::string key = std::string(name) + "=\"";
+    const size_t at = line.find(key);
+    return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + key.size());
+}
+} // namespace
+
+bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::string* error)
+{
+    wxPrintDialogData data;
+    wxGtkPrinter printer(&data);
+    ExportJob job{&printer, &printout};
+
+    GtkPrintOperation* operation = gtk_print_operation_new();
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_resolution(settings, dpi);
+    gtk_print_operation_set_print_settings(operation, settings);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+    gtk_print_operation_set_default_page_setup(operation, setup);
+    gtk_print_operation_set_export_filename(operation, pdfPath.utf8_str());
+    g_signal_connect(operation, "begin-print", G_CALLBACK(OnBeginPrint), &job);
+    g_signal_connect(operation, "draw-page", G_CALLBACK(OnDrawPage), &job);
+
+    GError* gtkError = nullptr;
+    const GtkPrintOperationResult result =
+        gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, &gtkError);
+    if (gtkError)
+    {
+        if (error)
+            *error = gtkError->message;
+        g_error_free(gtkError);
+    }
+    gtk_paper_size_free(paper);
+    g_object_unref(setup);
+    g_object_unref(settings);
+    g_object_unref(operation);
+    if (result != GTK_PRINT_OPERATION_RESULT_APPLY && error && error->empty())
+        *error = "print operation result " + std::to_string(int(result));
+    return result == GTK_PRINT_OPERATION_RESULT_APPLY && wxFileExists(pdfPath);
+}
+
+wxColour Raster::At(int x, int y) const
+{
+    const size_t i = (size_t(y) * width + x) * 3;
+    return wxColour(rgb[i], rgb[i + 1], rgb[i + 2]);
+}
+
+Raster Rasterize(const wxString& pdfPath, int dpi)
+{
+    Raster raster;
+    const wxString prefix = pdfPath + "-raster";
+    if (!Run(wxString::Format("pdftoppm -r %d -f 1 -l 1 -singlefile %s %s", dpi, Quoted(pdfPath), Quoted(prefix)),
+             nullptr))
+        return raster;
+    std::ifstream in((prefix + ".ppm").utf8_string(), std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> raster.width >> raster.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || raster.width <= 0 || raster.height <= 0)
+        return Raster();
+    raster.rgb.resize(size_t(raster.width) * raster.height * 3);
+    in.read(reinterpret_cast<char*>(raster.rgb.data()), std::streamsize(raster.rgb.size()));
+    if (!in)
+        return Raster();
+    raster.pixelsPerPoint = dpi / 72.0;
+    return raster;
+}
+
+Raster FromImage(const wxImage& image, double pixelsPerPoint)
+{
+    Raster raster;
+    raster.width = image.GetWidth();
+    raster.height = image.GetHeight();
+    raster.pixelsPerPoint = pixelsPerPoint;
+    raster.rgb.assign(image.GetData(), image.GetData() + size_t(raster.width) * raster.height * 3);
+    return raster;
+}
+
+namespace
+{
+// Darkness 0..1 of a pixel; faint anti-aliased lines of a small preview still count.
+double Darkness(const wxColour& c)
+{
+    return 1.0 - (0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue()) / 255.0;
+}
+
+// Darkness-weighted centre, in pixels, of the band of long lines that starts at
+// `from` and runs in `step` direction.
+double BandCentre(const std::vector<int>& counts, const std::vector<double>& weights, int from, int step,
+                  int minCount)
+{
+    double sum = 0;
+    double moment = 0;
+    for (int i = from; i >= 0 && i < int(counts.size()) && counts[i] >= minCount; i += step)
+    {
+        sum += weights[i];
+        moment += weights[i] * (i + 0.5);
+    }
+    return sum > 0 ? moment / sum : from + 0.5;
+}
+} // namespace
+
+bool FindOutline(const Raster& raster, double minLengthPt, Box* outline)
+{
+    std::vector<int> columnCount(raster.width), rowCount(raster.height);
+    std::vector<double> columnWeight(raster.width), rowWeight(raster.height);
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+        {
+            const double d = Darkness(raster.At(x, y));
+            if (d < 0.1)
+                continue;
+            ++columnCount[x];
+            ++rowCount[y];
+            columnWeight[x] += d;
+            rowWeight[y] += d;
+        }
+    const int minCount = int(minLengthPt * raster.pixelsPerPoint);
+    auto first = [&](const std::vector<int>& counts) {
+        for (int i = 0; i < int(counts.size()); ++i)
+            if (counts[i] >= minCount)
+                return i;
+        return -1;
+    };
+    auto last = [&](const std::vector<int>& counts) {
+        for (int i = int(counts.size()) - 1; i >= 0; --i)
+            if (counts[i] >= minCount)
+                return i;
+        return -1;
+    };
+    const int left = first(columnCount), right = last(columnCount);
+    const int top = first(rowCount), bottom = last(rowCount);
+    if (left < 0 || top < 0 || left == right || top == bottom)
+        return false;
+    const double p = raster.pixelsPerPoint;
+    outline->left = BandCentre(columnCount, columnWeight, left, +1, minCount) / p;
+    outline->right = BandCentre(columnCount, columnWeight, right, -1, minCount) / p;
+    outline->top = BandCentre(rowCount, rowWeight, top, +1, minCount) / p;
+    outline->bottom = BandCentre(rowCount, rowWeight, bottom, -1, minCount) / p;
+    return true;
+}
+
+std::vector<Word> Words(const wxString& pdfPath)
+{
+    std::vector<Word> words;
+    wxArrayString lines;
+    if (!Run("pdftotext -bbox -f 1 -l 1 " + Quoted(pdfPath) + " -", &lines))
+        return words;
+    for (const wxString& l : lines)
+    {
+        const std::string line = l.utf8_string();
+        const size_t open = line.find("<word ");
+        if (open == std::string::npos)
+            continue;
+        const size_t textStart = line.find('>', open) + 1;
+        const size_t textEnd = line.find("</word>", textStart);
+        Word w;
+        w.text = wxString::FromUTF8(line.substr(textStart, textEnd - textStart));
+        w.box = {Attribute(line, "xMin"), Attribute(line, "yMin"), Attribute(line, "xMax"), Attribute(line, "yMax")};
+        words.push_back(w);
+    }
+    return words;
+}
+
+std::vector<EmbeddedImage> Images(const wxString& pdfPath)
+{
+    std::vector<EmbeddedImage> images;
+    wxArrayString lines;
+    if (!Run("pdfimages -list " + Quoted(pdfPath), &lines))
+        return images;
+    for (const wxString& l : lines)
+    {
+        std::istringstream in(l.utf8_string());
+        int page = 0;
+        int number = 0;
+        std::string type;
+        EmbeddedImage image;
+        if (in >> page >> number >> type >> image.width >> image.height && type == "image")
+            images.push_back(image);
+    }
+    return images;
+}
+
+bool PageSize(const wxString& pdfPath, double* width, double* height)
+{
+    wxArrayString lines;
+    if (!Run("pdfinfo " + Quoted(pdfPath), &lines))
+        return false;
+    for (const wxString& l : lines)
+        if (l.StartsWith("Page size:"))
+            return std::sscanf(l.utf8_str().data(), "Page size: %lf x %lf", width, height) == 2;
+    return false;
+}
+} // namespace printtest

@@ -1,0 +1,90 @@
+#pragma once
+
+// Real printed output for the print tests: a printout printed by wx's GTK printer
+// into a PDF (GTK's export action, so no dialog and no print system), and that
+// PDF read back with poppler's tools.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+class wxImage;
+class wxPrintout;
+
+namespace printtest
+{
+// Prints `printout` on an A4 page at `dpi` into `pdfPath` through wxGtkPrinter's
+// own page routine and a wxPrinterDC; false with a message on failure.
+bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::string* error);
+
+// An RGB raster of a PDF's first page, made by pdftoppm.
+struct Raster
+{
+    int width = 0;
+    int height = 0;
+    double pixelsPerPoint = 1.0;
+    std::vector<unsigned char> rgb;
+
+    bool IsOk() const { return width > 0 && height > 0; }
+    wxColour At(int x, int y) const;
+};
+Raster Rasterize(const wxString& pdfPath, int dpi);
+Raster FromImage(const wxImage& image, double pixelsPerPoint);
+
+// A rectangle in points (or pixels), edges as doubles.
+struct Box
+{
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    double Width() const { return right - left; }
+    double Height() const { return bottom - top; }
+};
+
+// The card's outline: the centres of the outermost dark lines at least
+// `minLengthPt` long, in points. False when there are none.
+bool FindOutline(const Raster& raster, double minLengthPt, Box* outline);
+
+// The bounding box, in points, of the pixels for which `match` holds; false when none.
+template <typename Match>
+bool FindPixels(const Raster& raster, Match match, Box* box)
+{
+    int left = raster.width, top = raster.height, right = -1, bottom = -1;
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+            if (match(raster.At(x, y)))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return false;
+    const double p = raster.pixelsPerPoint;
+    *box = {left / p, top / p, (right + 1) / p, (bottom + 1) / p};
+    return true;
+}
+
+// Words with their boxes in points, from pdftotext -bbox.
+struct Word
+{
+    wxString text;
+    Box box;
+};
+std::vector<Word> Words(const wxString& pdfPath);
+
+// Pixel sizes of the pictures embedded in a PDF, from pdfimages -list.
+struct EmbeddedImage
+{
+    int width = 0;
+    int height = 0;
+};
+std::vector<EmbeddedImage> Images(const wxString& pdfPath);
+
+// Page size in points, from pdfinfo.
+bool PageSize(const wxString& pdfPath, double* width, double* height);
+} // namespace printtest

@@ -1,0 +1,400 @@
+// Printing and print preview, checked on real output: pages printed by wx's GTK
+// printer into a PDF and measured with poppler, and preview pages rendered by
+// wx's GTK preview into bitmaps.
+
+#include "EditorFixture.h"
+#include "PrintOutput.h"
+
+#include "render/LabelRenderer.h"
+#include "render/MyPrintOut.h"
+
+#include <memory>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/gtk/print.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+
+using printtest::Box;
+
+namespace
+{
+// A4 in points, the page the export prints on.
+constexpr double PageWidth = 595.28;
+constexpr double PageHeight = 841.89;
+
+struct Placement
+{
+    bool fullSheet = false;
+    bool datLabel = false;
+    bool topLeft = false;
+    bool topRight = false;
+    bool bottomLeft = false;
+    bool bottomRight = false;
+};
+
+// wx's GTK preview, with its page rendering reachable: the same routine the
+// preview window runs for each repaint after a zoom or page change.
+class PagePreview : public wxGtkPrintPreview
+{
+public:
+    using wxGtkPrintPreview::wxGtkPrintPreview;
+    bool RenderInto(wxBitmap& page) { return RenderPageIntoBitmap(page, 1); }
+};
+
+// Refuses every validation, as a field with an invalid entry would.
+class RefusingValidator : public wxValidator
+{
+public:
+    wxObject* Clone() const override { return new RefusingValidator; }
+    bool Validate(wxWindow*) override { return false; }
+    bool TransferToWindow() override { return true; }
+    bool TransferFromWindow() override { return true; }
+};
+
+wxStatusBar* StatusBar()
+{
+    return wxStaticCast(wxTheApp->GetTopWindow(), wxFrame)->GetStatusBar();
+}
+
+wxTopLevelWindow* FindTopLevel(const wxString& title)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+    {
+        auto* top = wxDynamicCast(w, wxTopLevelWindow);
+        if (top && top->IsShown() && top->GetTitle() == title)
+            return top;
+    }
+    return nullptr;
+}
+
+// A plain picture of one colour.
+wxImage Solid(int width, int height, const wxColour& colour)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    return image;
+}
+
+const printtest::Word* FindWord(const std::vector<printtest::Word>& words, const wxString& text, double nearY)
+{
+    const printtest::Word* best = nullptr;
+    for (const auto& w : words)
+        if (w.text == text && (!best || std::abs(w.box.top - nearY) < std::abs(best->box.top - nearY)))
+            best = &w;
+    return best;
+}
+} // namespace
+
+class PrintTest : public EditorTest
+{
+protected:
+    TextEditView* View() const { return wxStaticCast(doc->GetFirstView(), TextEditView); }
+
+    void Place(const Placement& p)
+    {
+        doc->fullSheet = p.fullSheet;
+        doc->datLabel = p.datLabel;
+        doc->topLeft = p.topLeft;
+        doc->topRight = p.topRight;
+        doc->bottomLeft = p.bottomLeft;
+        doc->bottomRight = p.bottomRight;
+    }
+
+    void SetEntry(int entry, const wxString& text) { frame->Field(entry)->SetEntryText(text); }
+
+    void SetStyle(int entry, wxTextAttrAlignment align, const wxColour& colour, int pointSize = 8)
+    {
+        FieldStyle style = frame->Field(entry)->GetFieldStyle();
+        style.align = align;
+        style.colour = colour;
+        style.pointSize = pointSize;
+        frame->Field(entry)->SetFieldStyle(style);
+    }
+
+    LabelLayout Layout() const { return LabelLayout::Compute(LabelRenderer::LayoutInput(*doc)); }
+
+    // Prints the label the way the Print command gets its page: a printout from
+    // the view, printed by wx's GTK printer. Returns the PDF's path.
+    wxString PrintToPdf(const wxString& name, int dpi = 300)
+    {
+        std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+        EXPECT_NE(printout, nullptr);
+        if (!printout)
+            return wxString();
+        const wxString pdf = dir.File(name + ".pdf");
+        std::string error;
+        EXPECT_TRUE(printtest::ExportPdf(*printout, pdf, dpi, &error)) << error;
+        return pdf;
+    }
+
+    guitest::TempDir dir;
+};
+
+TEST_F(PrintTest, CardPrintsAtItsRealSizeInItsCorner)
+{
+    struct Case
+    {
+        const char* name;
+        Placement placement;
+        double x, y, width, height;
+    } cases[] = {
+        {"normal, no position", {}, 9, 9, 288, 273},
+        {"normal, top-left", {false, false, true}, 0, 72, 288, 273},
+        {"normal, bottom-right", {false, false, false, false, false, true}, 288, 432, 288, 273},
+        {"full sheet, top-right", {true, false, false, true}, 288, 72, 288, 404},
+        {"full sheet, bottom-left", {true, false, false, false, true}, 0, 432, 288, 404},
+        {"DAT ignores its position", {false, true, false, true}, 9, 9, 207, 216},
+        {"top-left wins over bottom-right", {false, false, true, false, false, true}, 0, 72, 288, 273},
+    };
+    SetEntry(Entry::FrontLeft(0), "Side A");
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Place(c.placement);
+        const wxString pdf = PrintToPdf(wxString::Format("case%d", n++));
+
+        double pageWidth = 0, pageHeight = 0;
+        ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
+        EXPECT_NEAR(pageWidth, PageWidth, 0.5);
+        EXPECT_NEAR(pageHeight, PageHeight, 0.5);
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        // Longer than any separator (at most 179 points), shorter than any card edge.
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        // The one-point lines run through X0 and X0 + W - 1, the card's first and
+        // last point (where the fold lines end too): the card covers W points.
+        EXPECT_NEAR(outline.left, c.x, 0.5);
+        EXPECT_NEAR(outline.top, c.y, 0.5);
+        EXPECT_NEAR(outline.Width() + 1, c.width, 0.5);
+        EXPECT_NEAR(outline.Height() + 1, c.height, 0.5);
+    }
+}
+
+TEST_F(PrintTest, TextsLandWhereTheLayoutPutsThem)
+{
+    SetEntry(Entry::Title, "Quillbox"); // centred by default; no details: the title spans the card
+    SetEntry(Entry::FrontLeft(3), "Rightmost");
+    SetStyle(Entry::FrontLeft(3), wxTEXT_ALIGNMENT_RIGHT, wxColour(0, 0, 255));
+    SetEntry(Entry::FrontLeft(4), "Large");
+    SetStyle(Entry::FrontLeft(4), wxTEXT_ALIGNMENT_LEFT, wxColour(0, 0, 0), 12);
+    SetEntry(Entry::BackRight(1), "Backline");
+    Place({});
+    const wxString pdf = PrintToPdf("texts"); // takes the texts from the fields
+    const LabelLayout layout = Layout();
+    ASSERT_EQ(layout.headerMode, HeaderMode::TitleOnly);
+    const int x0 = layout.card.x, y0 = layout.card.y, w = layout.card.width, h = layout.card.height;
+    const auto words = printtest::Words(pdf);
+
+    // Text boxes come from the printed glyph advances, the layout from the
+    // context's rounded text extents: a point apart at most.
+    const auto* title = FindWord(words, "Quillbox", y0 + 2);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->box.top, y0 + 2, 1.0);
+    EXPECT_NEAR((title->box.left + title->box.right) / 2, x0 + w - layout.halfWidth - 1, 1.0);
+
+    const auto* spine = FindWord(words, "Quillbox", y0 + 198);
+    ASSERT_NE(spine, nullptr);
+    EXPECT_NE(spine, title);
+    EXPECT_NEAR(spine->box.top, y0 + 198, 1.0);
+    EXPECT_NEAR((spine->box.left + spine->box.right) / 2, x0 + layout.halfWidth, 1.0);
+    EXPECT_NEAR(spine->box.Height(), LabelRenderer::SpineCellHeight, 1.0);
+
+    const auto* right = FindWord(words, "Rightmost", y0 + 47);
+    ASSERT_NE(right, nullptr);
+    EXPECT_NEAR(right->box.top, y0 + 20 + 9 * 3, 1.0);
+    EXPECT_NEAR(right->box.right, layout.leftBox.x + layout.leftBox.width - 1, 1.0);
+
+    // A 12-point field prints at 11 against 7 for an 8-point one, on the same pitch.
+    const auto* large = FindWord(words, "Large", y0 + 56);
+    ASSERT_NE(large, nullptr);
+    EXPECT_NEAR(large->box.top, y0 + 20 + 9 * 4, 1.0);
+    EXPECT_NEAR(large->box.left, layout.leftBox.x, 1.0);
+    EXPECT_NEAR(large->box.Height() / right->box.Height(), 11.0 / 7.0, 0.08);
+
+    const auto* back = FindWord(words, "Backline", y0 + 236);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->box.top, y0 + 227 + 9, 1.0);
+    EXPECT_NEAR(back->box.left, layout.rightBox.x, 1.0);
+
+    // Footer: the credit ends a point inside the right edge, the version line
+    // starts three points in, both directly under the card.
+    const auto* credit = FindWord(words, LabelRenderer::DefaultFooterCredit, y0 + h);
+    ASSERT_NE(credit, nullptr);
+    EXPECT_NEAR(credit->box.top, y0 + h, 1.0);
+    EXPECT_NEAR(credit->box.right, x0 + w - 1, 1.0);
+    const auto* version = FindWord(words, wxString::Format("[%s]", QB_PROJECT_VERSION), y0 + h);
+    ASSERT_NE(version, nullptr);
+    double versionLeft = version->box.left;
+    for (const auto& word : words)
+        if (std::abs(word.box.top - version->box.top) < 0.5 && word.box.left < versionLeft)
+            versionLeft = word.box.left;
+    EXPECT_NEAR(versionLeft, x0 + 3, 1.0);
+
+    // The entry's colour reaches the paper: blue inside its box, and only there.
+    const printtest::Raster page = printtest::Rasterize(pdf, 144);
+    ASSERT_TRUE(page.IsOk());
+    Box blue;
+    ASSERT_TRUE(printtest::FindPixels(
+        page, [](const wxColour& c) { return c.Blue() > 160 && c.Red() < 120 && c.Green() < 120; }, &blue));
+    EXPECT_GE(blue.left, right->box.left - 0.5);
+    EXPECT_LE(blue.right, right->box.right + 0.5);
+    EXPECT_GE(blue.top, right->box.top - 0.5);
+    EXPECT_LE(blue.bottom, right->box.bottom + 0.5);
+}
+
+TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
+{
+    doc->content.image[SlotFront] = Solid(40, 30, wxColour(255, 0, 0));
+    doc->content.image[SlotFrontRight] = Solid(30, 20, wxColour(0, 255, 0));
+    doc->content.image[SlotBack] = Solid(20, 10, wxColour(0, 0, 255));
+    Place({});
+    const LabelLayout layout = Layout();
+    ASSERT_EQ(layout.pictures.size(), 3u);
+
+    const int dpi = 300;
+    const wxString pdf = PrintToPdf("pictures", dpi);
+
+    // Embedded at the printer's resolution, not at the pictures' own size.
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& image : printtest::Images(pdf))
+        sizes.emplace_back(image.width, image.height);
+    std::vector<std::pair<int, int>> expected;
+    for (const PicturePlacement& p : layout.pictures)
+        expected.emplace_back(wxRound(p.rect.width * dpi / 72.0), wxRound(p.rect.height * dpi / 72.0));
+    EXPECT_EQ(sizes, expected);
+
+    const printtest::Raster page = printtest::Rasterize(pdf, 144);
+    ASSERT_TRUE(page.IsOk());
+    struct
+    {
+        ImageSlot slot;
+        bool (*match)(const wxColour&);
+    } checks[] = {
+        {SlotFront, [](const wxColour& c) { return c.Red() > 200 && c.Green() < 80 && c.Blue() < 80; }},
+        {SlotFrontRight, [](const wxColour& c) { return c.Green() > 200 && c.Red() < 80 && c.Blue() < 80; }},
+        {SlotBack, [](const wxColour& c) { return c.Blue() > 200 && c.Red() < 80 && c.Green() < 80; }},
+    };
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE(check.slot);
+        const auto placed = std::find_if(layout.pictures.begin(), layout.pictures.end(),
+                                         [&](const PicturePlacement& p) { return p.slot == check.slot; });
+        ASSERT_NE(placed, layout.pictures.end());
+        Box box;
+        ASSERT_TRUE(printtest::FindPixels(page, check.match, &box));
+        // The outline and fold lines are drawn over the pictures' edges.
+        EXPECT_NEAR(box.left, placed->rect.x, 1.0);
+        EXPECT_NEAR(box.top, placed->rect.y, 1.0);
+        EXPECT_NEAR(box.right, placed->rect.x + placed->rect.width, 1.0);
+        EXPECT_NEAR(box.bottom, placed->rect.y + placed->rect.height, 1.0);
+    }
+
+    // Printing resampled copies; the document keeps its pictures.
+    EXPECT_EQ(doc->content.image[SlotFront].GetSize(), wxSize(40, 30));
+    EXPECT_EQ(doc->content.image[SlotBack].GetSize(), wxSize(20, 10));
+}
+
+TEST_F(PrintTest, PreviewShowsTheCardWhereItPrintsAtEveryZoom)
+{
+    Place({false, false, false, false, false, true}); // bottom-right: 288, 432
+    PagePreview preview(View()->OnCreatePrintout(), View()->OnCreatePrintout());
+    ASSERT_TRUE(preview.IsOk());
+    int pageWidthPx = 0, pageHeightPx = 0, ppi = 0, ppiY = 0;
+    preview.GetPrintout()->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
+    preview.GetPrintout()->GetPPIPrinter(&ppi, &ppiY);
+    ASSERT_GT(ppi, 0);
+    const double paperWidth = pageWidthPx * 72.0 / ppi;
+
+    for (int width : {300, 700, 1600})
+    {
+        SCOPED_TRACE(width);
+        wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
+        ASSERT_TRUE(preview.RenderInto(bitmap));
+        const double pixelsPerPoint = width / paperWidth;
+        const printtest::Raster page = printtest::FromImage(bitmap.ConvertToImage(), pixelsPerPoint);
+        Box outline;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        // Half a point, or a pixel where a pixel is more.
+        const double tolerance = std::max(0.5, 1.0 / pixelsPerPoint);
+        EXPECT_NEAR(outline.left, 288, tolerance);
+        EXPECT_NEAR(outline.top, 432, tolerance);
+        EXPECT_NEAR(outline.Width() + 1, 288, tolerance);
+        EXPECT_NEAR(outline.Height() + 1, 273, tolerance);
+    }
+}
+
+TEST_F(PrintTest, PrintPreviewCommandOpensThePreviewWindow)
+{
+    StatusBar()->SetStatusText("idle", 1);
+    guitest::Command(guitest::Frame(), wxID_PREVIEW);
+    ASSERT_TRUE(guitest::WaitFor([] { return FindTopLevel("Print Preview") != nullptr; }));
+    wxTopLevelWindow* window = FindTopLevel("Print Preview");
+    EXPECT_NE(wxDynamicCast(window, wxPreviewFrame), nullptr);
+    // The page was drawn: the renderer leaves an empty progress field behind.
+    EXPECT_TRUE(guitest::WaitFor([] { return StatusBar()->GetStatusText(1).empty(); }));
+    window->Close(true);
+    guitest::WaitFor([] { return FindTopLevel("Print Preview") == nullptr; });
+}
+
+TEST_F(PrintTest, CancelledPrintDialogPrintsNothing)
+{
+    // On GTK the Print command shows wxGtkPrintDialog, whose ShowModal runs the
+    // native dialog; the modal hook answers it before GTK shows anything.
+    StatusBar()->SetStatusText("idle", 1);
+    wxTEST_DIALOG(guitest::Command(guitest::Frame(), wxID_PRINT),
+                  wxExpectDismissableModal<wxGtkPrintDialog>(wxID_CANCEL));
+    guitest::Pump(50);
+    EXPECT_EQ(wxPrinter::GetLastError(), wxPRINTER_CANCELLED);
+    EXPECT_EQ(StatusBar()->GetStatusText(1), "idle"); // the renderer never ran
+}
+
+TEST_F(PrintTest, ViewMakesOneSinglePagePrintoutTitledAfterTheLabel)
+{
+    SetEntry(Entry::Details, "typed, not yet transferred");
+    std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+    auto* mine = wxDynamicCast(printout.get(), MyPrintOut);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->GetTextEditView(), View());
+    EXPECT_EQ(mine->GetTitle(), doc->GetUserReadableName());
+    EXPECT_EQ(doc->content.details, "typed, not yet transferred");
+    int minPage, maxPage, from, to;
+    mine->GetPageInfo(&minPage, &maxPage, &from, &to);
+    EXPECT_EQ((std::vector<int>{minPage, maxPage, from, to}), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_TRUE(mine->HasPage(1));
+    EXPECT_FALSE(mine->HasPage(2));
+
+    std::unique_ptr<wxObject> byName(wxCreateDynamicObject("MyPrintOut"));
+    auto* made = wxDynamicCast(byName.get(), MyPrintOut);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTitle(), "Printout");
+    EXPECT_EQ(made->GetTextEditView(), nullptr);
+    wxBitmap bitmap(100, 100);
+    wxMemoryDC dc(bitmap);
+    made->SetDC(&dc);
+    EXPECT_TRUE(made->OnPrintPage(1)); // nothing to draw, and no harm done
+    made->SetDC(nullptr);
+
+    // A field that does not validate stops the printout.
+    frame->Field(Entry::FrontLeft(0))->SetValidator(RefusingValidator());
+    EXPECT_EQ(View()->OnCreatePrintout(), nullptr);
+}
+
+TEST_F(PrintTest, DrawingTransfersTheFieldsAndClearsTheProgressText)
+{
+    SetEntry(Entry::FrontLeft(0), "Fresh");
+    StatusBar()->SetStatusText("idle", 1);
+    MyPrintOut printout(View(), "direct");
+    wxBitmap bitmap(600, 800);
+    wxMemoryDC dc(bitmap);
+    printout.SetDC(&dc);
+    printout.SetPPIPrinter(72, 72);
+    printout.SetPageSizePixels(600, 800);
+    EXPECT_TRUE(printout.OnPrintPage(1));
+    printout.SetDC(nullptr);
+    EXPECT_EQ(doc->content.EntryText(Entry::FrontLeft(0)), "Fresh");
+    EXPECT_EQ(StatusBar()->GetStatusText(1), "");
+}
