@@ -15,11 +15,19 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 cp "$here"/corpus/* "$work/corpus/"
 
-"$target" "$work/corpus" \
+# The progress lines go to a log; on failure its end is shown with the crash report.
+log="$work/fuzz.log"
+if ! "$target" "$work/corpus" \
   -dict="$here/label.dict" \
   -max_total_time="$seconds" \
   -rss_limit_mb=2048 \
   -timeout=20 \
   -max_len=16384 \
   -print_final_stats=1 \
-  -artifact_prefix="$work/artifacts/"
+  -artifact_prefix="$work/artifacts/" >"$log" 2>&1; then
+  tail -n 80 "$log" >&2
+  echo "fuzzing found a problem; inputs are in $work/artifacts" >&2
+  exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+echo "fuzzing ran ${seconds} s without finding a problem"
