@@ -98,8 +98,9 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
         if (frame)
             frame->Field(entry)->SetFieldStyle(record.style[entry]);
     }
-    for (const wxString& colour : result.colourValues)
-        SetMainStatusText(colour, 0);
+    // Each colour value read is echoed in the status bar; only the last one stays visible.
+    if (!result.colourValues.empty())
+        SetMainStatusText(result.colourValues.back(), 0);
 
     frontHideLine = record.frontHideLine;
     backHideLine = record.backHideLine;

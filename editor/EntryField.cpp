@@ -57,7 +57,14 @@ void EntryField::SetFieldStyle(const FieldStyle& style)
 {
     m_style = style;
     SetFont(MakeFont(style, style.pointSize));
-    SetForegroundColour(style.colour.IsOk() ? style.colour : wxColour(0, 0, 0));
+    // Black entries keep the theme's text colour: every colour set on a GTK widget costs a
+    // style sheet of its own, and a label is mostly black text.
+    const wxColour shown = style.colour.IsOk() && style.colour != wxColour(0, 0, 0) ? style.colour : wxColour();
+    if (shown != m_shownColour)
+    {
+        SetForegroundColour(shown);
+        m_shownColour = shown;
+    }
 
     long alignFlag = wxTE_LEFT;
     if (style.align == wxTEXT_ALIGNMENT_CENTRE)

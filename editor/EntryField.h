@@ -22,4 +22,5 @@ public:
 
 private:
     FieldStyle m_style;
+    wxColour m_shownColour; // invalid while the theme's own text colour shows
 };

@@ -4,13 +4,18 @@
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
+#include "document/LabelFile.h"
+#include "document/SafeFile.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 
 namespace
 {
@@ -51,25 +56,86 @@ void BM_OpenNewLabel(benchmark::State& state)
     CloseLabel(OpenNewLabel()); // the first label pays for one-off set-up
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         wxDocument* doc = OpenNewLabel();
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         CloseLabel(doc);
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenNewLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenNewLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 void BM_CloseLabel(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        state.PauseTiming();
         wxDocument* doc = OpenNewLabel();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         CloseLabel(doc);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_CloseLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CloseLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+// A full label file: 74 entries, each with its own style, on a full sheet.
+wxString WriteBenchLabel()
+{
+    LabelRecord record;
+    for (int e = 0; e < Entry::Count; ++e)
+    {
+        record.text[e] = wxString::Format("Entry number %d with some text", e);
+        record.style[e].face = e % 2 ? "Liberation Serif" : "Arial";
+        record.style[e].pointSize = 8 + e % 5;
+        record.style[e].weight = e % 3 ? wxFONTWEIGHT_NORMAL : wxFONTWEIGHT_BOLD;
+        record.style[e].colour = wxColour(e, 2 * e, 3 * e);
+        record.style[e].align = e % 2 ? wxTEXT_ALIGNMENT_RIGHT : wxTEXT_ALIGNMENT_CENTRE;
+    }
+    record.fullSheet = true;
+    wxString error;
+    const wxString path = wxFileName::CreateTempFileName("qb-bench") + ".lbl";
+    SaveFileAtomically(path, WriteLabelXml(record, wxFileName(path).GetPath(), "1", "bench", &error), &error);
+    return path;
+}
+
+// Opening a label file as File > Open does: the frame with its 74 fields, reading the
+// file, applying 74 styles, filling the fields, until the frame is drawn.
+void BM_OpenLabelFile(benchmark::State& state)
+{
+    const wxString path = WriteBenchLabel();
+    wxDocManager* manager = wxGetApp().GetDocManager();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        wxDocument* doc = manager->CreateDocument(path, wxDOC_SILENT);
+        Settle();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!doc)
+            state.SkipWithError("the label did not open");
+        else
+            CloseLabel(doc);
+    }
+    wxRemoveFile(path);
+}
+BENCHMARK(BM_OpenLabelFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+// The document's own part of opening: read the file, apply the 74 styles, fill the fields
+// of a frame that already exists.
+void BM_ReadLabelIntoFields(benchmark::State& state)
+{
+    const wxString path = WriteBenchLabel();
+    for (auto _ : state)
+    {
+        wxDocument* doc = OpenNewLabel();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = doc->OnOpenDocument(path);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok)
+            state.SkipWithError("the label did not open");
+        doc->Modify(false);
+        CloseLabel(doc);
+    }
+    wxRemoveFile(path);
+}
+BENCHMARK(BM_ReadLabelIntoFields)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 // Memory: 20 labels kept open at once; the counter is the growth per label.
 void BM_MemoryPerOpenLabel(benchmark::State& state)
