@@ -1,45 +1,28 @@
 #include "render/LabelRenderer.h"
 
+#include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
+#include "document/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/pen.h>
-#include <wx/statusbr.h>
-
-namespace
-{
-// Progress goes to the second field of the main frame's status bar.
-void ShowDrawingStatus(const wxString& text)
-{
-    auto* top = wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxFrame);
-    wxStatusBar* bar = top ? top->GetStatusBar() : nullptr;
-    if (bar && bar->GetFieldsCount() > 1)
-        bar->SetStatusText(text, 1);
-}
-
-bool IsPresent(const wxImage& image)
-{
-    return image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0;
-}
-} // namespace
 
 void TextEditView::OnDraw(wxDC* dc)
 {
     if (!dc)
         return;
-    ShowDrawingStatus(_("Printing..."));
+    SetMainStatusText(_("Printing..."), 1);
     // The printed texts are the texts on screen; a failed transfer keeps the old ones.
     if (frame)
         frame->TransferDataFromWindow();
     LabelRenderer(*dc, *GetLabelDocument(), frame).Draw();
-    ShowDrawingStatus(wxEmptyString);
+    SetMainStatusText(wxEmptyString, 1);
 }
 
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const MDIChild* editor)
@@ -62,7 +45,7 @@ LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc)
     in.hasTitle = !doc.content.title.empty();
     in.hasDetails = !doc.content.details.empty();
     for (int slot = 0; slot < SlotCount; ++slot)
-        in.picture[slot] = IsPresent(doc.content.image[slot]);
+        in.picture[slot] = IsValidPicture(doc.content.image[slot]);
     return in;
 }
 
@@ -174,7 +157,7 @@ void LabelRenderer::DrawFooter()
 
 void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect)
 {
-    if (!IsPresent(image))
+    if (!IsValidPicture(image))
         return;
     const int deviceX = dc.LogicalToDeviceX(rect.x);
     const int deviceY = dc.LogicalToDeviceY(rect.y);
