@@ -217,6 +217,7 @@ TEST(MainFrame, VersionItemsComeFromTheProgramFile)
     const VVersionInfo& info = wxGetApp().GetVersionInfo();
     EXPECT_EQ(info.GetProductVersion(), QB_PROJECT_VERSION);
     EXPECT_EQ(info.GetInternalName(), "Quillbox");
+    EXPECT_EQ(info.GetItemPrefix(), "\\StringFileInfo\\080904e4\\");
     EXPECT_FALSE(info.GetLegalCopyright().empty());
 }
 

@@ -334,3 +334,21 @@ TEST_F(EditorTest, PanelScrollsWhenSmallAndFieldsWidenWithTheFrame)
     EXPECT_NEAR(frame->Field(Entry::FrontLeft(0))->GetSize().x, frame->Field(Entry::FrontRight(0))->GetSize().x, 1);
     frame->GetParent()->SetSize(wxSize(800, 600));
 }
+
+TEST(LabelTools, FollowTheActiveLabel)
+{
+    wxToolBar* toolbar = Frame()->GetToolBar();
+    const int ids[] = {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UP, wxID_DOWN, wxID_PROPERTIES};
+    auto allEnabled = [&](bool enabled) {
+        for (int id : ids)
+            if (toolbar->GetToolEnabled(id) != enabled)
+                return false;
+        return true;
+    };
+    CloseAllLabels();
+    EXPECT_TRUE(WaitFor([&] { return allEnabled(false); }));
+    ASSERT_NE(NewLabel(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return allEnabled(true); })) << "enabled at the next idle time";
+    CloseAllLabels();
+    EXPECT_TRUE(WaitFor([&] { return allEnabled(false); })) << "disabled again with no label open";
+}
