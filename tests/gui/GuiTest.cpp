@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -136,8 +137,8 @@ int AnswerFileDialog::OnInvoked(wxFileDialog* dialog) const
     if (m_path.empty())
         return wxID_CANCEL;
     dialog->SetPath(m_path);
-    if (!WaitFor([&] { return dialog->GetPath() == m_path; }, 3000))
-        fprintf(stderr, "file dialog path: [%s] wanted [%s] dir [%s] name [%s]\n", (const char*)dialog->GetPath().utf8_str(), (const char*)m_path.utf8_str(), (const char*)dialog->GetDirectory().utf8_str(), (const char*)dialog->GetFilename().utf8_str());
+    EXPECT_TRUE(WaitFor([&] { return dialog->GetPath() == m_path; }, 3000))
+        << "the file dialog did not take " << m_path << " (it has " << dialog->GetPath() << ")";
     return wxID_OK;
 }
 
