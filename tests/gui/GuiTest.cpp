@@ -1,4 +1,5 @@
 #include "GuiTest.h"
+#include "tests/support/AppHarness.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,14 +22,7 @@ namespace guitest
 {
 void Pump(int ms)
 {
-    const wxLongLong until = wxGetLocalTimeMillis() + ms;
-    do
-    {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    } while (wxGetLocalTimeMillis() < until);
+    harness::PumpEvents(ms);
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)

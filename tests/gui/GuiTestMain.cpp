@@ -2,6 +2,7 @@
 // and closes it the way the program closes.
 
 #include "GuiTest.h"
+#include "tests/support/AppHarness.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -22,25 +23,6 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
     ADD_FAILURE_AT(file.utf8_str(), line) << "wx assert in " << func << ": " << cond << " " << msg;
 }
 
-// Each run gets a private home, so the configuration store and GTK's recent-files
-// list never touch the user's own.
-void UsePrivateHome()
-{
-    if (std::getenv("QB_KEEP_HOME"))
-        return;
-    char pattern[] = "/tmp/qb-gui-home-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home)
-        std::abort();
-    const std::string h = home;
-    setenv("HOME", home, 1);
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-    {
-        const std::string dir = h + "/" + var;
-        mkdir(dir.c_str(), 0700);
-        setenv(var, dir.c_str(), 1);
-    }
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,7 +31,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--app-scenario")
         return RunAppScenario(argv[2]);
 
-    UsePrivateHome();
+    if (!std::getenv("QB_KEEP_HOME"))
+        harness::UsePrivateHome("qb-gui-home");
     testing::InitGoogleTest(&argc, argv);
 
     wxApp::SetInstance(new QuillboxApp);
