@@ -8,19 +8,19 @@ cd "$(dirname "$0")"
 .ci/install-deps.sh
 jobs="$(nproc)"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_GUI=ON -DQUILLBOX_TESTS=ON -DQUILLBOX_BENCH=ON \
+  -DQUILLBOX_SANITIZE=OFF -DQUILLBOX_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
-.ci/with-display.sh ctest --test-dir build --output-on-failure
+.ci/with-display.sh ctest --test-dir build --output-on-failure --no-tests=error
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON -DQUILLBOX_GUI=OFF -DQUILLBOX_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON -DQUILLBOX_GUI=OFF -DQUILLBOX_TESTS=ON \
+  -DQUILLBOX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure
+  ctest --test-dir build-asan --output-on-failure --no-tests=error
 
-if [ -f fuzz/CMakeLists.txt ]; then
-  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_FUZZ=ON -DQUILLBOX_GUI=OFF \
-    -DQUILLBOX_TESTS=OFF -DQUILLBOX_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j"$jobs"
-  fuzz/run.sh build-fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
-fi
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_FUZZ=ON -DQUILLBOX_GUI=OFF \
+  -DQUILLBOX_TESTS=OFF -DQUILLBOX_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs"
+fuzz/run.sh build-fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
 echo "All test stages passed."
