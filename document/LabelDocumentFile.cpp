@@ -16,11 +16,6 @@
 
 namespace
 {
-void TrimTrailing(wxString& text)
-{
-    text.Trim(true);
-}
-
 wxString FolderOf(const wxString& path)
 {
     return wxFileName(path).GetPath();
@@ -32,8 +27,8 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     MDIChild* frame = GetEditorFrame();
     if (frame)
         frame->TransferDataFromWindow();
-    TrimTrailing(content.title);
-    TrimTrailing(content.details);
+    content.title.Trim(true);
+    content.details.Trim(true);
 
     LabelRecord record;
     for (int entry = 0; entry < Entry::Count; ++entry)

@@ -58,13 +58,9 @@ void EntryField::SetFieldStyle(const FieldStyle& style)
     m_style = style;
     SetFont(MakeFont(style, style.pointSize));
     // Black entries keep the theme's text colour: every colour set on a GTK widget costs a
-    // style sheet of its own, and a label is mostly black text.
-    const wxColour shown = style.colour.IsOk() && style.colour != wxColour(0, 0, 0) ? style.colour : wxColour();
-    if (shown != m_shownColour)
-    {
-        SetForegroundColour(shown);
-        m_shownColour = shown;
-    }
+    // style sheet of its own, and a label is mostly black text. (Setting the colour a
+    // window already has does nothing.)
+    SetForegroundColour(style.colour.IsOk() && style.colour != wxColour(0, 0, 0) ? style.colour : wxColour());
 
     long alignFlag = wxTE_LEFT;
     if (style.align == wxTEXT_ALIGNMENT_CENTRE)

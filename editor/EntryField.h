@@ -22,5 +22,4 @@ public:
 
 private:
     FieldStyle m_style;
-    wxColour m_shownColour; // invalid while the theme's own text colour shows
 };

@@ -153,7 +153,6 @@ void TextEditView::OnFont(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     field->SetFieldStyle(dialog.GetFieldStyle());
-    field->Refresh();
     field->MarkDirty();
     field->SetSelection(0, 0);
     field->SetInsertionPoint(0);

@@ -352,3 +352,16 @@ TEST(LabelTools, FollowTheActiveLabel)
     CloseAllLabels();
     EXPECT_TRUE(WaitFor([&] { return allEnabled(false); })) << "disabled again with no label open";
 }
+
+TEST_F(EditorTest, ABlackEntryLosesAnEarlierColour)
+{
+    EntryField* field = frame->Field(Entry::FrontLeft(4));
+    FieldStyle style = field->GetFieldStyle();
+    style.colour = wxColour(0, 0, 128);
+    field->SetFieldStyle(style);
+    EXPECT_EQ(field->GetForegroundColour(), wxColour(0, 0, 128));
+    style.colour = wxColour(0, 0, 0);
+    field->SetFieldStyle(style);
+    EXPECT_NE(field->GetForegroundColour(), wxColour(0, 0, 128));
+    EXPECT_FALSE(field->UseForegroundColour()) << "black shows in the theme's own text colour";
+}
