@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs the whole test suite headless:
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#  3. the label reader's fuzz target for a bounded time.
+#  3. the label reader's fuzz target for a bounded time,
+#  4. the install tree, the Debian package and, as root, its install and purge.
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps.sh
@@ -12,6 +13,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_GUI=ON -DQUILLB
   -DQUILLBOX_SANITIZE=OFF -DQUILLBOX_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
 .ci/with-display.sh ctest --test-dir build --output-on-failure --no-tests=error
+.ci/check-install.sh build
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON -DQUILLBOX_GUI=OFF -DQUILLBOX_TESTS=ON \
   -DQUILLBOX_BENCH=OFF >/dev/null

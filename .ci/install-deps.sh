@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox fonts-liberation poppler-utils locales
+  desktop-file-utils appstream libxml2-utils shared-mime-info man-db file dpkg-dev lintian wmctrl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/LabelDropTarget.h"
 #include "app/LabelMenus.h"
 #include "app/QuillboxApp.h"
 #include "resources/Pictures.h"
@@ -89,6 +90,7 @@ bool MainWindow::Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, c
     SetToolTip(_("Project"));
     BuildControls();
     SetIcon(IconByName("INLAY.ICO"));
+    SetDropTarget(new LabelDropTarget(manager));
     Centre(wxBOTH);
     return true;
 }

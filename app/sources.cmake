@@ -3,4 +3,5 @@ list(APPEND QB_GUI_SOURCES
   app/QuillboxApp.cpp
   app/MainWindow.cpp
   app/LabelMenus.cpp
+  app/LabelDropTarget.cpp
 )

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Checks what `cmake --install` and `cpack -G DEB` make of a configured and built tree:
+#  1. install into a DESTDIR under a non-default prefix and check every file there
+#     (desktop entry, AppStream metainfo, MIME package, icon sizes, man page), and that
+#     the installed program starts on a display and leaves with exit code 0;
+#  2. build the Debian package and check its name, fields, files, dependencies and lintian;
+#  3. as root, with the package not already installed: install it with apt-get, check the
+#     installed files, purge it and check nothing is left.
+#     QB_CHECK_APT=0 skips this step.
+# Usage: .ci/check-install.sh BUILD_DIR
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d /tmp/qb-install-check-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "check-install: $*" >&2; exit 1; }
+stage() { echo "== $* (at ${SECONDS}s)"; }
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+app_id=example.corvantis.Quillbox
+icon_sizes=(16 24 32 48 64 128 256)
+
+# Every installed file, relative to the prefix.
+expected_files() {
+  echo bin/quillbox
+  echo "share/applications/$app_id.desktop"
+  echo "share/metainfo/$app_id.metainfo.xml"
+  echo share/mime/packages/quillbox.xml
+  for s in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${s}x${s}/apps/quillbox.png"; done
+  echo share/man/man1/quillbox.1.gz
+  echo share/doc/quillbox/copyright
+  echo share/doc/quillbox/changelog.gz
+}
+
+# Checks the data files of an installed tree at $1 (a prefix).
+check_tree() {
+  local root="$1"
+  while read -r f; do
+    [ -f "$root/$f" ] || fail "missing $root/$f"
+  done < <(expected_files)
+
+  desktop-file-validate "$root/share/applications/$app_id.desktop"
+  grep -q '^Exec=quillbox$' "$root/share/applications/$app_id.desktop" ||
+    fail "the desktop entry must start the program without file arguments"
+  ! grep -q '^MimeType=' "$root/share/applications/$app_id.desktop" ||
+    fail "the desktop entry claims a file type it cannot open"
+
+  appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml"
+  grep -q "<release version=\"$version\"" "$root/share/metainfo/$app_id.metainfo.xml" ||
+    fail "metainfo lacks the release $version"
+
+  # The MIME package: well-formed, and the MIME database built from it maps *.lbl to
+  # the label type with its name and icon.
+  xmllint --noout "$root/share/mime/packages/quillbox.xml"
+  mkdir -p "$work/mime/packages"
+  cp "$root/share/mime/packages/quillbox.xml" "$work/mime/packages/"
+  update-mime-database "$work/mime" 2>/dev/null
+  grep -q ':application/x-quillbox-label:\*\.lbl$' "$work/mime/globs2" || fail "*.lbl is not a label in globs2"
+  grep -q '^application/x-quillbox-label:quillbox$' "$work/mime/icons" || fail "the label type has no icon"
+  grep -q '<comment>Quillbox cassette label</comment>' "$work/mime/application/x-quillbox-label.xml" ||
+    fail "the label type has no name"
+  rm -rf "$work/mime"
+
+  local s
+  for s in "${icon_sizes[@]}"; do
+    file -b "$root/share/icons/hicolor/${s}x${s}/apps/quillbox.png" | grep -q "^PNG image data, $s x $s," ||
+      fail "icon ${s}x${s} is not a ${s} x ${s} PNG"
+  done
+
+  # The man page renders without groff warnings and names the settings file.
+  local page warnings
+  page="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/share/man/man1/quillbox.1.gz")"
+  grep -q '~/.Cassette' <<<"$page" || fail "man page lacks ~/.Cassette"
+  grep -q "Quillbox $version" <<<"$page" || fail "man page lacks the version $version"
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/share/man/man1/quillbox.1.gz" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "man page warnings: $warnings"
+}
+
+# Starts the program at $1 under a fresh display with a private home, waits for its
+# main window, closes it as the window manager's close button does, and expects exit
+# code 0 and the recent-file list written on the way out.
+check_starts() {
+  local program="$1" home="$work/home"
+  mkdir -p "$home"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    QB_PROGRAM="$program" timeout 90 "$here/with-display.sh" bash -c '
+      "$QB_PROGRAM" >"$HOME/out.log" 2>&1 &
+      pid=$!
+      for _ in $(seq 1 300); do
+        wmctrl -l 2>/dev/null | grep -q " Quillbox$" && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+      done
+      wmctrl -l | grep -q " Quillbox$" || { echo "no Quillbox window"; cat "$HOME/out.log"; exit 1; }
+      wmctrl -F -c Quillbox
+      code=0
+      wait $pid || code=$?
+      [ $code -eq 0 ] || { echo "exit code $code"; cat "$HOME/out.log"; }
+      exit $code'
+  grep -q '^\[history\]' "$home/.Cassette" || fail "no recent-file list written at exit"
+  rm -rf "$home"
+}
+
+stage "install into a DESTDIR"
+prefix=/opt/quillbox-check
+DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" >/dev/null
+check_tree "$work/root$prefix"
+unexpected="$(cd "$work/root$prefix" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(expected_files | sort))"
+[ -z "$unexpected" ] || fail "unexpected installed files: $unexpected"
+stage "start the installed program"
+check_starts "$work/root$prefix/bin/quillbox"
+
+stage "Debian package"
+arch="$(dpkg --print-architecture)"
+deb="$build/quillbox_${version}_${arch}.deb"
+rm -f "$deb"
+(cd "$build" && cpack -G DEB >/dev/null)
+[ -f "$deb" ] || fail "cpack made no $deb"
+[ "$(dpkg-deb -f "$deb" Package)" = quillbox ] || fail "wrong package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong package version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "wrong architecture"
+depends="$(dpkg-deb -f "$deb" Depends)"
+grep -q 'libwxgtk3\.2' <<<"$depends" || fail "Depends lacks the wxWidgets GTK library: $depends"
+grep -q 'fonts-liberation' <<<"$depends" || fail "Depends lacks fonts-liberation: $depends"
+diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort) <(expected_files | sort) ||
+  fail "the package's file list differs"
+stage "lintian"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+
+if [ "${QB_CHECK_APT:-1}" != 0 ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quillbox >/dev/null 2>&1; then
+  stage "install and purge the package"
+  cp "$deb" "$work/"
+  DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=300 -y -qq --no-install-recommends "$work/$(basename "$deb")" >/dev/null
+  check_tree /usr
+  check_starts /usr/bin/quillbox
+  grep -q ':application/x-quillbox-label:\*\.lbl$' /usr/share/mime/globs2 || fail "the system MIME database lacks *.lbl"
+  DEBIAN_FRONTEND=noninteractive apt-get remove -o DPkg::Lock::Timeout=300 --purge -y -qq quillbox >/dev/null
+  ! dpkg -s quillbox >/dev/null 2>&1 || fail "quillbox still known to dpkg after the purge"
+  while read -r f; do
+    [ ! -e "/usr/$f" ] || fail "/usr/$f left behind"
+  done < <(expected_files)
+  [ ! -e /usr/share/doc/quillbox ] || fail "/usr/share/doc/quillbox left behind"
+  ! grep -q 'x-quillbox-label' /usr/share/mime/globs2 || fail "the MIME database still knows the label type"
+fi
+echo "Install checks passed (${SECONDS}s)."

@@ -1,0 +1,34 @@
+#include "app/LabelDropTarget.h"
+
+#include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/filename.h>
+
+bool LabelDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
+{
+    wxArrayString labels;
+    for (const wxString& path : filenames)
+        if (IsLabelFile(path))
+            labels.push_back(path);
+    if (labels.empty())
+        return false;
+
+    // Opened once the drop is over: the reader may ask a question, and a modal dialog
+    // inside the drop would hold the file manager's drag until it is answered.
+    wxDocManager* manager = m_manager;
+    wxTheApp->CallAfter([manager, labels] {
+        for (const wxString& path : labels)
+        {
+            // What File > Open does once its dialog has a path: a file that fails to read
+            // gets the reader's message and opens nothing; one already open is brought forward.
+            manager->CreateDocument(path, wxDOC_SILENT);
+        }
+    });
+    return true;
+}
+
+bool LabelDropTarget::IsLabelFile(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt();
+    return ext.IsSameAs("lbl", false) || ext.IsSameAs("xml", false);
+}

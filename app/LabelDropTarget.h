@@ -1,0 +1,22 @@
+#pragma once
+
+#include <wx/dnd.h>
+
+class wxDocManager;
+
+// Label files dropped on the main frame from a file manager open as if chosen in
+// File > Open: through the document manager, so the reader, its messages and the
+// recent-file list are the same. Files that are not labels are passed over.
+class LabelDropTarget : public wxFileDropTarget
+{
+public:
+    explicit LabelDropTarget(wxDocManager* manager) : m_manager(manager) {}
+
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& filenames) override;
+
+    // True for the extensions the document template reads (.lbl, .xml, any case).
+    static bool IsLabelFile(const wxString& path);
+
+private:
+    wxDocManager* m_manager;
+};

@@ -1,0 +1,83 @@
+# Installing the program as a desktop application, and its Debian package.
+#
+# Installs the executable, the desktop entry, the application icon at the hicolor
+# sizes (drawn at build time from the compiled-in artwork), the MIME type of label
+# files, the AppStream metainfo, the man page and the package's copyright and
+# changelog. The version comes from project() through configure_file.
+
+include(GNUInstallDirs)
+
+set(QB_APP_ID example.corvantis.Quillbox)
+# The day this version was released (SOURCE_DATE_EPOCH form, 2026-12-15 00:00 UTC).
+set(QB_RELEASE_EPOCH 1797292800)
+
+set(QB_SAVED_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${QB_RELEASE_EPOCH})
+string(TIMESTAMP QUILLBOX_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP QUILLBOX_RELEASE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${QB_SAVED_EPOCH}")
+
+set(QB_DESKTOP_SRC ${CMAKE_CURRENT_SOURCE_DIR}/resources/desktop)
+set(QB_DESKTOP_OUT ${CMAKE_CURRENT_BINARY_DIR}/desktop)
+configure_file(${QB_DESKTOP_SRC}/${QB_APP_ID}.metainfo.xml.in ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml @ONLY)
+configure_file(${QB_DESKTOP_SRC}/quillbox.1.in ${QB_DESKTOP_OUT}/quillbox.1 @ONLY)
+configure_file(${QB_DESKTOP_SRC}/changelog.in ${QB_DESKTOP_OUT}/changelog @ONLY)
+
+# Debian wants the man page and the changelog compressed, without a time stamp.
+foreach(name quillbox.1 changelog)
+  add_custom_command(
+    OUTPUT ${QB_DESKTOP_OUT}/${name}.gz
+    COMMAND gzip -9nc ${QB_DESKTOP_OUT}/${name} > ${QB_DESKTOP_OUT}/${name}.gz
+    DEPENDS ${QB_DESKTOP_OUT}/${name}
+    VERBATIM)
+endforeach()
+
+# The application icon at the desktop's sizes.
+set(QB_ICON_SIZES 16 24 32 48 64 128 256)
+set(QB_ICON_OUT ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor)
+add_executable(quillbox_icongen resources/icongen.cpp)
+target_link_libraries(quillbox_icongen PRIVATE quillbox_core)
+set(QB_ICON_FILES)
+foreach(size ${QB_ICON_SIZES})
+  list(APPEND QB_ICON_FILES ${QB_ICON_OUT}/${size}x${size}/apps/quillbox.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${QB_ICON_FILES}
+  COMMAND quillbox_icongen ${QB_ICON_OUT} ${QB_ICON_SIZES}
+  DEPENDS quillbox_icongen ${CMAKE_CURRENT_SOURCE_DIR}/resources/INLAY.xpm
+  COMMENT "Drawing the application icon at its hicolor sizes"
+  VERBATIM)
+add_custom_target(quillbox_desktop_files ALL
+  DEPENDS ${QB_ICON_FILES} ${QB_DESKTOP_OUT}/quillbox.1.gz ${QB_DESKTOP_OUT}/changelog.gz)
+
+set(QB_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillbox)
+install(TARGETS quillbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${QB_DESKTOP_SRC}/${QB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${QB_DESKTOP_SRC}/quillbox-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME quillbox.xml)
+install(DIRECTORY ${QB_ICON_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${QB_DESKTOP_OUT}/quillbox.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QB_DESKTOP_SRC}/copyright ${QB_DESKTOP_OUT}/changelog.gz DESTINATION ${QB_DOC_DIR})
+
+# cpack -G DEB: quillbox_<version>_<arch>.deb. The library dependencies come from the
+# binary (dpkg-shlibdeps); the fonts are the metric twins of the label's default faces.
+set(CPACK_PACKAGE_NAME quillbox)
+set(CPACK_PACKAGE_VENDOR Corvantis)
+set(CPACK_PACKAGE_CONTACT "Corvantis <support@corvantis.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design and print inlay cards for audio cassette boxes")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quillbox designs and prints the paper inlay card (J-card) of an audio
+cassette box: a title and a details line, front and back track lists with a
+font, colour and alignment for every entry, and up to five background
+pictures. The card is printed at its real size, with print preview. Labels
+are saved as small XML files (.lbl).")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.corvantis.example/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+set(CPACK_GENERATOR DEB)
+include(CPack)
