@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite headless:
-#  1. unit and GUI tests (GUI tests under Xvfb with openbox),
+#  1. unit and GUI tests (GUI tests under Xvfb with openbox), then the installed tree and the
+#     Debian package (.ci/check-install.sh: as root it also installs and purges the package),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#  3. the label reader's fuzz target for a bounded time,
-#  4. the install tree, the Debian package and, as root, its install and purge.
+#  3. the label reader's fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps.sh
