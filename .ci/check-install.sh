@@ -56,7 +56,7 @@ check_tree() {
   xmllint --noout "$root/share/mime/packages/quillbox.xml"
   mkdir -p "$work/mime/packages"
   cp "$root/share/mime/packages/quillbox.xml" "$work/mime/packages/"
-  update-mime-database "$work/mime" 2>/dev/null
+  update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database rejects the MIME package"
   grep -q ':application/x-quillbox-label:\*\.lbl$' "$work/mime/globs2" || fail "*.lbl is not a label in globs2"
   grep -q '^application/x-quillbox-label:quillbox$' "$work/mime/icons" || fail "the label type has no icon"
   grep -q '<comment>Quillbox cassette label</comment>' "$work/mime/application/x-quillbox-label.xml" ||
