@@ -1,5 +1,6 @@
 #include "app/QuillboxApp.h"
 
+#include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
 #include "document/LabelDocument.h"
 #include "editor/MDIChild.h"
@@ -28,7 +29,7 @@ bool QuillboxApp::OnInit()
                        wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
     wxYield();
 
-    m_docManager = new wxDocManager(0, true);
+    m_docManager = new LabelDocManager(0, true);
     new wxDocTemplate(m_docManager, "Cassette Label", "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
                       CLASSINFO(LabelDocument), CLASSINFO(TextEditView), wxTEMPLATE_VISIBLE);
 

@@ -116,10 +116,17 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     }
 
     Modify(false);
+    bool excess = result.excess;
     if (frame)
+    {
         frame->TransferDataToWindow();
+        // A field holds fewer characters than a file can (a GTK entry 65,534); what it
+        // cut is gone for the next save, so it counts as ignored.
+        for (int entry = 0; entry < Entry::Count && !excess; ++entry)
+            excess = frame->Field(entry)->GetValue() != content.EntryText(entry);
+    }
     UpdateAllViews();
     SetDocumentSaved(true);
-    SetMainStatusText(result.excess ? "Excess information was ignored." : "", 1);
+    SetMainStatusText(excess ? "Excess information was ignored." : "", 1);
     return true;
 }

@@ -409,6 +409,33 @@ void WriteGraphics(XMLElement& graphics, const LabelRecord& record, const wxStri
     }
 }
 
+// XML reads a raw carriage return as a line feed, so the printer writes each one in
+// an entry's text as a character reference and the text reads back as it was.
+class LabelPrinter : public tinyxml2::XMLPrinter
+{
+public:
+    bool Visit(const tinyxml2::XMLText& text) override
+    {
+        const char* value = text.Value();
+        if (text.CData() || !std::strchr(value, '\r'))
+            return XMLPrinter::Visit(text);
+        std::string piece;
+        for (const char* p = value;; ++p)
+        {
+            if (*p != '\r' && *p != '\0')
+            {
+                piece += *p;
+                continue;
+            }
+            PushText(piece.c_str()); // escapes, and closes the start tag before the first piece
+            piece.clear();
+            if (*p == '\0')
+                return true;
+            Write("&#13;");
+        }
+    }
+};
+
 void WritePosition(XMLElement& label, const LabelRecord& record)
 {
     const std::pair<bool, const char*> corners[] = {
@@ -573,7 +600,7 @@ std::string WriteLabelXml(const LabelRecord& record, const wxString& labelFolder
     WriteGraphics(*label->InsertNewChildElement("graphics"), record, labelFolder);
     WritePosition(*label, record);
 
-    tinyxml2::XMLPrinter printer;
+    LabelPrinter printer;
     doc.Print(&printer);
     return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
 }

@@ -1,5 +1,7 @@
 #include "document/PictureFile.h"
 
+#include "document/SafeFile.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
@@ -8,6 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -275,6 +280,17 @@ bool TgaSize(HeaderReader& r, long long* w, long long* h)
     return true;
 }
 
+// Opened without waiting, for a name that became something else since it was looked at.
+bool IsStillRegularFile(const wxString& path)
+{
+    const int fd = open(NativeFileName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0)
+        close(fd);
+    return regular;
+}
+
 } // namespace
 
 bool IsValidPicture(const wxImage& image)
@@ -326,6 +342,13 @@ bool ReadPictureSize(const wxString& path, long long* width, long long* height)
 bool LoadBackgroundPicture(const wxString& path, wxImage& picture)
 {
     picture = wxImage();
+    // Opening a FIFO waits for a writer for ever, and a device may act on being opened:
+    // only a regular file is opened, with the loader's own message for anything else.
+    if (!IsRegularFile(NativeFileName(path)) || !IsStillRegularFile(path))
+    {
+        wxLogError(_("Failed to load image from file \"%s\"."), path);
+        return false;
+    }
     long long width = 0, height = 0;
     // Compared by division: a corrupt header may claim sizes whose product overflows.
     if (ReadPictureSize(path, &width, &height) && width > 0 && height > MaxBackgroundPixels / width)

@@ -102,6 +102,66 @@ int CreateTempFile(const std::string& folder, std::string& tempName)
     return -1;
 }
 
+bool ReadAll(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Makes the open file hold exactly bytes.
+bool Overwrite(int fd, const std::string& bytes)
+{
+    return lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.data(), bytes.size()) &&
+           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+}
+
+// Rewrites the target through its own inode, for where no temporary file can be
+// made beside it or a rename would split its hard links. Not crash-safe, so only
+// then: the space is reserved first, and a failed write puts the old bytes back.
+bool RewriteInPlace(const std::string& target, const struct stat& expected, const std::string& bytes,
+                    const wxString& path, wxString* error)
+{
+    FileDescriptor file(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
+        return Fail(error, "Cannot save", path, errno);
+    if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
+        return Fail(error, "Cannot save", path, "the file was replaced while it was saved");
+
+    std::string old;
+    if (!ReadAll(file.Get(), old))
+        return Fail(error, "Cannot save", path, errno);
+    // Without room for the new content nothing is touched; file systems that cannot
+    // reserve space simply go on.
+    if (!bytes.empty())
+    {
+        const int reserved = fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
+        if (reserved != 0 && (errno == ENOSPC || errno == EDQUOT))
+            return Fail(error, "Cannot save", path, errno);
+    }
+    if (!Overwrite(file.Get(), bytes))
+    {
+        const int err = errno ? errno : EIO;
+        (void)Overwrite(file.Get(), old);
+        return Fail(error, "Cannot save", path, err);
+    }
+    if (!file.Close())
+        return Fail(error, "Cannot save", path, errno);
+    return true;
+}
+
 // A new name is durable only once its folder is flushed; the save has already
 // succeeded by then, so this is best effort.
 void SyncFolder(const std::string& folder)
@@ -112,6 +172,17 @@ void SyncFolder(const std::string& folder)
 }
 
 } // namespace
+
+bool IsRegularFile(const std::string& name, struct stat* st)
+{
+    struct stat own;
+    if (!st)
+        st = &own;
+    errno = 0;
+    if (stat(name.c_str(), st) != 0)
+        return false;
+    return S_ISREG(st->st_mode);
+}
 
 std::string NativeFileName(const wxString& path)
 {
@@ -136,11 +207,20 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return Fail(error, "Cannot save", path, errno);
 
+    // A rename would leave the other names of the file with the old content.
+    if (exists && st.st_nlink > 1)
+        return RewriteInPlace(target, st, bytes, path, error);
+
     const std::string folder = FolderOf(target);
     std::string tempName;
     FileDescriptor temp(CreateTempFile(folder, tempName));
     if (!temp.IsOpen())
+    {
+        // A folder closed to new files, or out of them: a writable file can still be rewritten.
+        if (exists)
+            return RewriteInPlace(target, st, bytes, path, error);
         return Fail(error, "Cannot create a temporary file beside", path, errno);
+    }
 
     int err = 0;
     auto check = [&err](bool ok) {
@@ -175,9 +255,12 @@ bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& byt
                      wxString* error)
 {
     bytes.clear();
-    // Non-blocking, so a FIFO cannot stall the open; it is refused below.
-    FileDescriptor file(open(NativeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const std::string name = NativeFileName(path);
     struct stat st;
+    if (!IsRegularFile(name, &st))
+        return Fail(error, "Cannot read", path, errno ? wxSysErrorMsgStr(errno) : wxString("not a regular file"));
+    // Non-blocking, so a FIFO put there since the look above cannot stall the open.
+    FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
         return Fail(error, "Cannot open", path, errno);
     if (!S_ISREG(st.st_mode))

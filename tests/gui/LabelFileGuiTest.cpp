@@ -1,11 +1,15 @@
 // Saving and opening labels through the real document manager and editor frames.
 
 #include "EditorFixture.h"
+#include "tests/support/SpecialFiles.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -36,6 +40,44 @@ void SaveAsThroughDialog(const wxString& path)
 {
     wxTEST_DIALOG(Command(Frame(), wxID_SAVEAS), AnswerFileDialog(path));
     Pump(20);
+}
+
+// Answers a message box after checking its text.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    ExpectMessage(const wxString& message, int answer) : m_message(message), m_answer(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        EXPECT_EQ(dialog->GetMessage(), m_message);
+        return m_answer;
+    }
+
+private:
+    wxString m_message;
+    int m_answer;
+};
+
+// Collects what is logged while it exists (the framework's image errors among them).
+class CaptureLog : public wxLog
+{
+public:
+    CaptureLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~CaptureLog() override { wxLog::SetActiveTarget(m_previous); }
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
+
+private:
+    wxLog* m_previous;
+};
+
+std::string TrackLabel(const std::string& track)
+{
+    return "<label><details><front><left><track>" + track + "</track></left></front></details></label>";
 }
 
 class LabelFileGui : public EditorTest
@@ -177,4 +219,123 @@ TEST_F(LabelFileGui, CancelOnAFailedSaveCancelsTheClose)
     EXPECT_EQ(wxGetApp().GetDocManager()->GetDocumentsVector().size(), 1u) << "the label stays open";
     EXPECT_TRUE(opened->IsModified());
     EXPECT_EQ(editor->Field(Entry::FrontLeft(0))->GetValue(), "changed");
+}
+
+TEST_F(LabelFileGui, AnEntryLongerThanItsFieldIsReported)
+{
+    // A GTK entry keeps 65,534 characters; the rest of a longer one is gone once shown.
+    const struct
+    {
+        size_t length;
+        const char* status;
+    } cases[] = {
+        {60000, ""},
+        {70000, "Excess information was ignored."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        const wxString path = dir.File(wxString::Format("long %zu.lbl", c.length));
+        const std::string text = "Side A " + std::string(c.length - 7, 'x');
+        WriteFile(path, TrackLabel(text));
+        CloseAllLabels();
+        LabelDocument* opened = OpenThroughDialog(path);
+        ASSERT_NE(opened, nullptr);
+        const wxString shown = EditorOf(opened)->Field(Entry::FrontLeft(0))->GetValue();
+        EXPECT_TRUE(wxString(text).StartsWith(shown));
+        EXPECT_EQ(StatusText(1), c.status) << shown.length() << " of " << text.size() << " characters shown";
+        CloseAllLabels();
+    }
+}
+
+TEST_F(LabelFileGui, CarriageReturnsInAnEntrySurviveSavesAndOpens)
+{
+    const wxString path = dir.File("returns.lbl");
+    WriteFile(path, TrackLabel("one&#13;two&#13;&#10;three&#13;"));
+    CloseAllLabels();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        LabelDocument* opened = OpenThroughDialog(path);
+        ASSERT_NE(opened, nullptr);
+        MDIChild* editor = EditorOf(opened);
+        EXPECT_EQ(editor->Field(Entry::FrontLeft(0))->GetValue(), "one\rtwo\r\nthree\r");
+        opened->Modify(true);
+        Command(editor, wxID_SAVE);
+        Pump(20);
+        EXPECT_FALSE(opened->IsModified());
+        CloseAllLabels();
+    }
+}
+
+TEST_F(LabelFileGui, AHardLinkedLabelKeepsItsLinksWhenSaved)
+{
+    const wxString path = dir.File("label.lbl"), other = dir.File("same label.lbl");
+    WriteFile(path, TrackLabel("old"));
+    ASSERT_EQ(0, link(path.fn_str(), other.fn_str()));
+    CloseAllLabels();
+    LabelDocument* opened = OpenThroughDialog(path);
+    ASSERT_NE(opened, nullptr);
+    MDIChild* editor = EditorOf(opened);
+    editor->Field(Entry::FrontLeft(0))->SetEntryText("new");
+    editor->Field(Entry::FrontLeft(0))->MarkDirty();
+    Command(editor, wxID_SAVE);
+    Pump(20);
+    EXPECT_FALSE(opened->IsModified());
+    EXPECT_EQ(ReadFile(path), ReadFile(other));
+    EXPECT_NE(ReadFile(other).find("<track>new</track>"), std::string::npos) << ReadFile(other);
+}
+
+TEST_F(LabelFileGui, ARecentFileThatCannotBeOpenedStaysListedAndTheReaderSaysWhy)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const wxString&)> make;
+    } cases[] = {
+        {"gone", [](const wxString&) {}},
+        {"now a folder", [](const wxString& p) { ASSERT_TRUE(wxFileName::Mkdir(p)); }},
+        {"now a FIFO", [](const wxString& p) { ASSERT_EQ(0, mkfifo(p.fn_str(), 0644)); }},
+        {"broken", [](const wxString& p) { WriteFile(p, "<cassette/>"); }},
+    };
+    wxFileHistory* history = wxGetApp().GetDocManager()->GetFileHistory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File(wxString(c.what) + ".lbl");
+        c.make(path);
+        wxGetApp().GetDocManager()->AddFileToHistory(dir.File("older.lbl"));
+        wxGetApp().GetDocManager()->AddFileToHistory(path);
+        const size_t count = history->GetCount();
+        CloseAllLabels();
+        Frame()->SetStatusText("", 1);
+
+        wxTEST_DIALOG(Command(Frame(), wxID_FILE1), ExpectMessage("This is not a correct Cassette Label.", wxID_OK));
+        Pump(20);
+        EXPECT_TRUE(wxGetApp().GetDocManager()->GetDocumentsVector().empty());
+        EXPECT_EQ(StatusText(1), "Load failed.");
+        ASSERT_EQ(history->GetCount(), count);
+        EXPECT_EQ(history->GetHistoryFile(0), path);
+    }
+    // Leave the list as the other tests expect it.
+    for (size_t i = history->GetCount(); i-- > 0;)
+        if (history->GetHistoryFile(i).StartsWith(dir.Path()))
+            history->RemoveFileFromHistory(i);
+}
+
+TEST_F(LabelFileGui, APictureThatIsAFifoIsRefusedUnopened)
+{
+    const wxString path = dir.File("pipe label.lbl");
+    WriteFile(path, "<label><graphics><front>pipe.jpg</front></graphics></label>");
+    ASSERT_EQ(0, mkfifo(dir.File("pipe.jpg").fn_str(), 0644));
+    CloseAllLabels();
+
+    specialfiles::OpenWatch watch(dir.File("pipe.jpg").utf8_string());
+    CaptureLog log;
+    LabelDocument* opened = OpenThroughDialog(path);
+    ASSERT_NE(opened, nullptr) << "the label opens without its picture";
+    EXPECT_FALSE(watch.Opened());
+    EXPECT_EQ(opened->content.imagePath[SlotFront], dir.File("pipe.jpg"));
+    EXPECT_FALSE(opened->content.image[SlotFront].IsOk());
+    EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
 }

@@ -25,6 +25,7 @@
 #include <wx/zstream.h>
 
 #include "EditorFixture.h"
+#include "tests/support/SpecialFiles.h"
 
 using namespace guitest;
 
@@ -602,6 +603,25 @@ TEST_F(LabelOptionsTest, FileThatIsNotAPictureEmptiesTheSlotAndShowsTheFramework
     EXPECT_EQ(doc->content.imagePath[SlotFront], "");
     EXPECT_FALSE(doc->content.image[SlotFront].IsOk());
     EXPECT_TRUE(doc->backHideLine);
+}
+
+TEST_F(LabelOptionsTest, ChosenFifoIsRefusedUnopened)
+{
+    const wxString fifo = dir.File("pipe.jpg");
+    ASSERT_EQ(0, mkfifo(fifo.fn_str(), 0644));
+    specialfiles::OpenWatch watch(fifo.utf8_string());
+    CaptureLog log;
+    wxTEST_DIALOG(OpenOptions(),
+                  DriveOptions(wxID_OK,
+                               [&](labelOptions& d) {
+                                   Click(d.FindWindow(10005));
+                                   EXPECT_EQ(PathField(d, 10004)->GetValue(), "");
+                                   EXPECT_FALSE(d.GetPicture(SlotBack).IsOk());
+                               }),
+                  AnswerFile(fifo));
+    EXPECT_FALSE(watch.Opened());
+    EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
+    EXPECT_EQ(doc->content.imagePath[SlotBack], "");
 }
 
 TEST_F(LabelOptionsTest, HugePictureIsRefusedBeforeItIsDecoded)

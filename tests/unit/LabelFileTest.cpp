@@ -1,5 +1,6 @@
 #include "document/LabelFile.h"
 #include "document/SafeFile.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -527,6 +528,59 @@ TEST_F(LabelFileTest, EveryEntryRoundTripsWithTextsThatNeedEscaping)
     EXPECT_FALSE(result.excess);
     EXPECT_EQ(static_cast<std::size_t>(Entry::Count), result.colourValues.size());
     ExpectSameRecord(record, result.record);
+}
+
+// XML reads a raw carriage return as a line feed, so a CR that came from "&#13;"
+// must be written back as a reference, or each save turns one more into a line feed.
+TEST_F(LabelFileTest, CarriageReturnsSurviveAnyNumberOfSaves)
+{
+    const LabelReadResult first = ReadText("<label><title><left>A&#13;B</left><right>&#13;x&#13;&#10;y</right>"
+                                           "</title><details><front><left><track>one&#13;</track>"
+                                           "<track>&#13;&#13;two&#10;&#13;</track></left>"
+                                           "</front></details></label>");
+    ASSERT_TRUE(first.ok) << first.error;
+    const struct
+    {
+        int entry;
+        const char* text;
+    } expected[] = {
+        {Entry::Title, "A\rB"},
+        {Entry::Details, "\rx\r\ny"},
+        {Entry::FrontLeft(0), "one\r"},
+        {Entry::FrontLeft(1), "\r\rtwo\n\r"},
+    };
+    LabelRecord record = first.record;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "after " << round << " saves");
+        for (const auto& e : expected)
+            EXPECT_EQ(wxString(e.text), record.text[e.entry]) << "entry " << e.entry;
+        record = RoundTrip(record).record;
+    }
+    ExpectSameRecord(first.record, record);
+}
+
+// Opening a FIFO for reading waits for a writer for ever; a device may do things
+// of its own when opened. Neither is a label, so neither is opened.
+TEST_F(LabelFileTest, WhatIsNotARegularFileIsRefusedUnopened)
+{
+    for (const specialfiles::Kind& kind : specialfiles::Kinds())
+    {
+        SCOPED_TRACE(kind.what);
+        const std::string path = Utf8(folder.File(wxString(kind.what) + ".lbl"));
+        if (!kind.make(path))
+        {
+            ASSERT_NE(0u, geteuid()) << "only a device node may be beyond an ordinary user";
+            continue;
+        }
+        specialfiles::OpenWatch watch(path);
+        const LabelReadResult result = ReadLabelFile(wxString::FromUTF8(path));
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(watch.Opened());
+    }
+    for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null"})
+        EXPECT_FALSE(ReadLabelFile(device).ok) << device;
 }
 
 TEST_F(LabelFileTest, PicturesAreWrittenRelativeAndFollowAMovedLabel)

@@ -1,11 +1,16 @@
 #include "resources/Pictures.h"
 
+#include "document/PictureFile.h"
+#include "tests/support/SpecialFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 #include <wx/colour.h>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 namespace
 {
@@ -258,3 +263,59 @@ TEST(PicturesTest, OtherNamesFindNothing)
 }
 
 } // namespace
+
+namespace
+{
+// Collects what is logged while it exists.
+class CaptureLog : public wxLog
+{
+public:
+    CaptureLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~CaptureLog() override { wxLog::SetActiveTarget(m_previous); }
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
+
+private:
+    wxLog* m_previous;
+};
+} // namespace
+
+// A background picture named by a label or chosen in the dialog may be anything in
+// the file system; opening a FIFO would wait for a writer for ever.
+TEST(BackgroundPictureFile, WhatIsNotARegularFileIsRefusedUnopenedWithTheLoadersMessage)
+{
+    wxInitAllImageHandlers();
+    char pattern[] = "/tmp/qb-pictures-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    for (const specialfiles::Kind& kind : specialfiles::Kinds())
+    {
+        SCOPED_TRACE(kind.what);
+        const std::string path = folder + "/" + kind.what + ".jpg";
+        if (!kind.make(path))
+        {
+            ASSERT_NE(0u, geteuid()) << "only a device node may be beyond an ordinary user";
+            continue;
+        }
+        specialfiles::OpenWatch watch(path);
+        CaptureLog log;
+        wxImage picture(2, 2);
+        EXPECT_FALSE(LoadBackgroundPicture(wxString::FromUTF8(path), picture));
+        EXPECT_FALSE(picture.IsOk());
+        EXPECT_FALSE(watch.Opened());
+        EXPECT_NE(wxNOT_FOUND, log.text.Find(wxString::Format("Failed to load image from file \"%s\".",
+                                                              wxString::FromUTF8(path))))
+            << log.text;
+    }
+    // Endless devices were refused before; they stay refused.
+    for (const char* device : {"/dev/zero", "/dev/urandom"})
+    {
+        CaptureLog log;
+        wxImage picture;
+        EXPECT_FALSE(LoadBackgroundPicture(device, picture)) << device;
+        EXPECT_FALSE(log.text.empty()) << device;
+    }
+    wxFileName::Rmdir(wxString::FromUTF8(folder), wxPATH_RMDIR_RECURSIVE);
+}

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -31,10 +32,11 @@ protected:
     wxString File(const wxString& name) const { return folder + "/" + name; }
 
     // Names as bytes, straight from the file system.
-    std::set<std::string> Entries() const
+    std::set<std::string> Entries() const { return Entries(folder); }
+    static std::set<std::string> Entries(const wxString& in)
     {
         std::set<std::string> names;
-        if (DIR* dir = opendir(NativeFileName(folder).c_str()))
+        if (DIR* dir = opendir(NativeFileName(in).c_str()))
         {
             while (const dirent* entry = readdir(dir))
                 if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
@@ -202,6 +204,128 @@ TEST_F(SafeFileTest, ReadOnlyTargetIsRefusedAlthoughTheFolderIsWritable)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ("old", Content(File("label.lbl")));
     EXPECT_EQ(std::set<std::string>{"label.lbl"}, Entries());
+}
+
+namespace
+{
+// Runs the save with the rights of nobody when the tests run as root: permission
+// bits do not stop root, so a folder closed to new files needs an ordinary user.
+class AsOrdinaryUser
+{
+public:
+    AsOrdinaryUser() : m_wasRoot(geteuid() == 0)
+    {
+        if (m_wasRoot)
+            m_ok = seteuid(65534) == 0;
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_wasRoot && m_ok)
+            (void)!seteuid(0);
+    }
+    bool Ok() const { return !m_wasRoot || m_ok; }
+
+private:
+    bool m_wasRoot;
+    bool m_ok = false;
+};
+
+ino_t Inode(const wxString& path)
+{
+    struct stat st;
+    return stat(NativeFileName(path).c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+nlink_t Links(const wxString& path)
+{
+    struct stat st;
+    return stat(NativeFileName(path).c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+} // namespace
+
+// No temporary file can be made beside the label, or a rename would split its hard
+// links: the label itself is rewritten, and keeps its inode, links and permissions.
+TEST_F(SafeFileTest, LabelsThatCannotBeReplacedAreRewrittenInPlace)
+{
+    ASSERT_EQ(0, chmod(NativeFileName(folder).c_str(), 0755));
+    const struct
+    {
+        const char* what;
+        bool secondLink;
+        bool closedFolder;
+    } cases[] = {
+        {"second hard link", true, false},
+        {"folder closed to new files", false, true},
+        {"both", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString sub = File(c.what);
+        ASSERT_EQ(0, mkdir(NativeFileName(sub).c_str(), 0755));
+        const wxString label = sub + "/label.lbl", other = sub + "/other name.lbl";
+        Put(label, "old label");
+        ASSERT_EQ(0, chmod(NativeFileName(label).c_str(), 0666));
+        if (c.secondLink)
+        {
+            ASSERT_EQ(0, link(NativeFileName(label).c_str(), NativeFileName(other).c_str()));
+        }
+        const ino_t inode = Inode(label);
+        // Root's folder with mode 0755 is closed to nobody; an ordinary user closes his own.
+        if (c.closedFolder && geteuid() != 0)
+        {
+            ASSERT_EQ(0, chmod(NativeFileName(sub).c_str(), 0555));
+        }
+
+        wxString error;
+        bool saved;
+        {
+            AsOrdinaryUser user;
+            ASSERT_TRUE(user.Ok());
+            saved = SaveFileAtomically(label, "new", &error);
+        }
+        chmod(NativeFileName(sub).c_str(), 0755);
+        EXPECT_TRUE(saved) << error;
+        EXPECT_EQ("new", Content(label));
+        EXPECT_EQ(inode, Inode(label));
+        EXPECT_EQ(0666u, Mode(label));
+        if (c.secondLink)
+        {
+            EXPECT_EQ("new", Content(other));
+            EXPECT_EQ(2u, Links(label));
+        }
+        // Nothing left behind, no temporary file among them.
+        EXPECT_EQ(c.secondLink ? (std::set<std::string>{"label.lbl", "other name.lbl"})
+                               : std::set<std::string>{"label.lbl"},
+                  Entries(sub));
+    }
+}
+
+// A write in place that fails half way (the file size limit stops root too) puts the
+// old bytes back, in every name of the file.
+TEST_F(SafeFileTest, FailedWriteInPlacePutsTheOldBytesBack)
+{
+    const std::string old(1000, 'o');
+    Put(File("label.lbl"), old);
+    ASSERT_EQ(0, link(NativeFileName(File("label.lbl")).c_str(), NativeFileName(File("link.lbl")).c_str()));
+
+    struct rlimit previous;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &previous));
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    wxString error;
+    const bool saved = SaveFileAtomically(File("label.lbl"), std::string(100000, 'n'), &error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_NE(wxString::npos, error.Find("label.lbl")) << error;
+    EXPECT_EQ(old, Content(File("label.lbl")));
+    EXPECT_EQ(old, Content(File("link.lbl")));
+    EXPECT_EQ(2u, Links(File("label.lbl")));
+    EXPECT_EQ((std::set<std::string>{"label.lbl", "link.lbl"}), Entries());
 }
 
 TEST_F(SafeFileTest, ReadingStopsAtTheLimitAndAtWhatIsNotAFile)
