@@ -104,6 +104,8 @@ TEST(MainFrame, WindowsHaveTheirIdentifiersNamesAndSizes)
     EXPECT_EQ(frame->GetTitle(), "Quillbox");
     EXPECT_EQ(frame->GetId(), 10000);
     EXPECT_EQ(frame->GetName(), "frame");
+    // Under load the window manager may not have sized the frame yet when the first test runs.
+    WaitFor([&] { return frame->GetSize() == wxSize(800, 600); });
     EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
     EXPECT_TRUE(frame->GetIcon().IsOk());
     EXPECT_EQ(frame->GetIcon().GetWidth(), 32);
