@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox fonts-liberation poppler-utils locales
+  libcups2-dev cups cups-bsd printer-driver-cups-pdf
 )
 missing=()
 for p in "${packages[@]}"; do

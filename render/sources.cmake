@@ -6,4 +6,5 @@ list(APPEND QB_CORE_SOURCES
 list(APPEND QB_GUI_SOURCES
   render/LabelRenderer.cpp
   render/MyPrintOut.cpp
+  render/PrintableArea.cpp
 )
