@@ -100,6 +100,16 @@ const printtest::Word* FindWord(const std::vector<printtest::Word>& words, const
 }
 } // namespace
 
+// The "Margins" queue's tests fail without it under QB_REQUIRE_CUPS=1 (as test.sh
+// runs them) and are skipped otherwise.
+#define REQUIRE_MARGINS_QUEUE()                                                                                  \
+    if (!HaveMarginsQueue())                                                                                     \
+    {                                                                                                            \
+        if (const char* require = std::getenv("QB_REQUIRE_CUPS"); require && std::string(require) == "1")         \
+            FAIL() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";        \
+        GTEST_SKIP() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";      \
+    }
+
 class PrintTest : public EditorTest
 {
 protected:
@@ -142,26 +152,34 @@ protected:
         return pdf;
     }
 
-    // Prints the label the way the Print command does once its dialog is answered:
-    // a printout from the view through wxPrinter, to the "Margins" queue. Returns
-    // the job's PDF, which cups-pdf writes a moment later; empty if none came.
-    wxString PrintToMarginsQueue()
+    static wxString QueueFolder()
     {
-        const wxString folder = wxGetenv("QB_CUPS_PDF_DIR") ? wxString(wxGetenv("QB_CUPS_PDF_DIR"))
-                                                            : wxString("/var/spool/cups-pdf/Margins");
-        const std::set<wxString> before = PdfFiles(folder);
+        return wxGetenv("QB_CUPS_PDF_DIR") ? wxString(wxGetenv("QB_CUPS_PDF_DIR"))
+                                           : wxString("/var/spool/cups-pdf/Margins");
+    }
+
+    // Prints the label to the "Margins" queue through wxPrinter without its dialog:
+    // a printout from the view, as the Print command makes. Returns the job's PDF.
+    wxString PrintToMarginsQueue(const wxString& name)
+    {
+        const std::set<wxString> before = PdfFiles(QueueFolder());
         std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
         wxPrintDialogData data;
         data.GetPrintData().SetPrinterName(MarginsQueue);
         wxPrinter printer(&data);
         EXPECT_TRUE(printer.Print(nullptr, printout.get(), false)) << "error " << wxPrinter::GetLastError();
+        return TakeQueueJob(before, name);
+    }
 
-        // The newest new file that poppler reads whole.
+    // cups-pdf writes a job's PDF a moment after printing: waits for the newest new
+    // file that poppler reads whole and moves it into the test's folder.
+    wxString TakeQueueJob(const std::set<wxString>& before, const wxString& name)
+    {
         wxString job;
         guitest::WaitFor(
             [&] {
                 time_t newest = 0;
-                for (const wxString& file : PdfFiles(folder))
+                for (const wxString& file : PdfFiles(QueueFolder()))
                 {
                     double w = 0, h = 0;
                     const time_t changed = wxFileModificationTime(file);
@@ -174,8 +192,13 @@ protected:
                 return !job.empty();
             },
             60000);
-        EXPECT_FALSE(job.empty()) << "no PDF from the queue in " << folder;
-        return job;
+        EXPECT_FALSE(job.empty()) << "no PDF from the queue in " << QueueFolder();
+        if (job.empty())
+            return job;
+        const wxString mine = dir.File(name + ".pdf");
+        EXPECT_TRUE(wxCopyFile(job, mine));
+        wxRemoveFile(job);
+        return mine;
     }
 
     static std::set<wxString> PdfFiles(const wxString& folder)
@@ -378,12 +401,7 @@ TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
 
 TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
 {
-    if (!HaveMarginsQueue())
-    {
-        if (std::getenv("QB_REQUIRE_CUPS") && std::string(std::getenv("QB_REQUIRE_CUPS")) == "1")
-            FAIL() << "no CUPS queue \"" << MarginsQueue << "\" (run .ci/start-cups.sh as root)";
-        GTEST_SKIP() << "no CUPS queue \"" << MarginsQueue << "\"; .ci/start-cups.sh sets it up";
-    }
+    REQUIRE_MARGINS_QUEUE();
     struct Case
     {
         const char* name;
@@ -395,11 +413,12 @@ TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
         {"DAT", {false, true}, 9, 9, 207, 216},
     };
     SetEntry(Entry::FrontLeft(0), "Side A");
+    int n = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Place(c.placement);
-        const wxString pdf = PrintToMarginsQueue();
+        const wxString pdf = PrintToMarginsQueue(wxString::Format("queue%d", n++));
         ASSERT_FALSE(pdf.empty());
         double pageWidth = 0, pageHeight = 0;
         ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
@@ -407,7 +426,6 @@ TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
         EXPECT_NEAR(pageHeight, PageHeight, 1.0);
 
         const printtest::Raster page = printtest::Rasterize(pdf, 144);
-        wxRemoveFile(pdf);
         ASSERT_TRUE(page.IsOk());
         Box outline;
         ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
@@ -416,6 +434,54 @@ TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
         EXPECT_NEAR(outline.top, QueueTop + c.y, 1.0);
         EXPECT_NEAR(outline.Width() + 1, c.width, 1.0);
         EXPECT_NEAR(outline.Height() + 1, c.height, 1.0);
+    }
+}
+
+TEST_F(PrintTest, PrintCommandPlacesTheCardInTheChosenPrintersPrintableArea)
+{
+    REQUIRE_MARGINS_QUEUE();
+    struct Case
+    {
+        const char* printer;
+        bool toFile;
+        double left, top;
+    } cases[] = {
+        // GTK's dialog reads the queue's margins from its driver.
+        {MarginsQueue, false, QueueLeft, QueueTop},
+        // GTK's own file printer has no margins; its page setup has.
+        {"Print to File", true, ExportLeft, ExportTop},
+    };
+    Place({false, false, true}); // top-left: 0, 72
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.printer);
+        const wxString name = wxString::Format("command%d", n++);
+        const std::set<wxString> before = PdfFiles(QueueFolder());
+        const wxString file = dir.File(name + ".pdf");
+        {
+            printtest::GtkPrintDialogAnswer answer(c.printer, c.toFile ? "file://" + file.utf8_string() : "");
+            guitest::Command(guitest::Frame(), wxID_PRINT);
+            ASSERT_TRUE(answer.Printed());
+        }
+        wxString pdf = file;
+        if (c.toFile)
+        {
+            double w = 0, h = 0;
+            EXPECT_TRUE(guitest::WaitFor([&] { return printtest::PageSize(file, &w, &h); }, 10000));
+        }
+        else
+            pdf = TakeQueueJob(before, name);
+        ASSERT_FALSE(pdf.empty());
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        EXPECT_NEAR(outline.left, c.left, 1.0);
+        EXPECT_NEAR(outline.top, c.top + 72, 1.0);
+        EXPECT_NEAR(outline.Width() + 1, 288, 1.0);
+        EXPECT_NEAR(outline.Height() + 1, 273, 1.0);
     }
 }
 
