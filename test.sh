@@ -12,6 +12,9 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_GUI=ON -DQUILLBOX_TESTS=ON -DQUILLBOX_BENCH=ON \
   -DQUILLBOX_SANITIZE=OFF -DQUILLBOX_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
+# A real printer queue with margins for the print tests; without it they fail.
+.ci/start-cups.sh
+export QB_REQUIRE_CUPS=1
 .ci/with-display.sh ctest --test-dir build --output-on-failure --no-tests=error
 .ci/check-install.sh build
 

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox fonts-liberation poppler-utils locales
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db file dpkg-dev lintian wmctrl
+  libcups2-dev cups cups-bsd printer-driver-cups-pdf
 )
 missing=()
 for p in "${packages[@]}"; do

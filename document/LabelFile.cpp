@@ -3,6 +3,7 @@
 #include "document/SafeFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -107,17 +108,8 @@ wxString FromUtf8Lossy(const char* text)
 std::string IntegerText(int value)
 {
     char buffer[16];
-    char* end = buffer + sizeof buffer;
-    char* p = end;
-    long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
-    do
-    {
-        *--p = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
-    if (value < 0)
-        *--p = '-';
-    return std::string(p, end);
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end.ptr);
 }
 
 // The leading decimal integer, as atoi would read it but saturating; 0 when none.
@@ -125,14 +117,14 @@ int LeadingInteger(const char* text)
 {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
         ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
+    // from_chars takes a minus sign but no plus.
+    if (*text == '+' && text[1] >= '0' && text[1] <= '9')
         ++text;
-    long long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = std::min(value * 10 + (*text - '0'), static_cast<long long>(INT_MAX) + 1);
-    value = negative ? -value : value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    int value = 0;
+    const std::from_chars_result end = std::from_chars(text, text + std::strlen(text), value);
+    if (end.ec == std::errc::result_out_of_range)
+        return *text == '-' ? INT_MIN : INT_MAX;
+    return end.ec == std::errc() ? value : 0;
 }
 
 int HexDigit(char c)

@@ -1,11 +1,14 @@
 #include "editor/TextEditView.h"
 
 #include "app/LabelMenus.h"
+#include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "dialogs/FontStyleDialog.h"
 #include "document/LabelDocument.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
+#include "render/LabelRenderer.h"
+#include "render/MyPrintOut.h"
 
 #include <wx/menu.h>
 
@@ -37,6 +40,25 @@ EntryField* FocusedEntryField()
 LabelDocument* TextEditView::GetLabelDocument() const
 {
     return wxStaticCast(GetDocument(), LabelDocument);
+}
+
+void TextEditView::OnDraw(wxDC* dc)
+{
+    if (!dc)
+        return;
+    SetMainStatusText(_("Printing..."), 1);
+    // The printed texts are the texts on screen; a failed transfer keeps the old ones.
+    if (frame)
+        frame->TransferDataFromWindow();
+    LabelRenderer(*dc, *GetLabelDocument(), frame).Draw();
+    SetMainStatusText(wxEmptyString, 1);
+}
+
+wxPrintout* TextEditView::OnCreatePrintout()
+{
+    if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
+        return nullptr;
+    return new MyPrintOut(this, GetDocument()->GetUserReadableName());
 }
 
 bool TextEditView::OnCreate(wxDocument* doc, long)

@@ -1,29 +1,15 @@
 #include "render/LabelRenderer.h"
 
-#include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
 #include "document/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
-#include "editor/TextEditView.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/pen.h>
-
-void TextEditView::OnDraw(wxDC* dc)
-{
-    if (!dc)
-        return;
-    SetMainStatusText(_("Printing..."), 1);
-    // The printed texts are the texts on screen; a failed transfer keeps the old ones.
-    if (frame)
-        frame->TransferDataFromWindow();
-    LabelRenderer(*dc, *GetLabelDocument(), frame).Draw();
-    SetMainStatusText(wxEmptyString, 1);
-}
 
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const MDIChild* editor)
     : m_dc(dc), m_doc(doc), m_editor(editor), m_layout(LabelLayout::Compute(LayoutInput(doc))),
@@ -51,7 +37,7 @@ LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc)
 
 void LabelRenderer::Draw()
 {
-    m_dc.SetDeviceOrigin(0, 0);
+    // The device origin stays as the printout set it: the printable area's corner.
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     for (const PicturePlacement& picture : m_layout.pictures)

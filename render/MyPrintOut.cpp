@@ -1,9 +1,11 @@
 #include "render/MyPrintOut.h"
 
-#include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
+#include "render/PrintableArea.h"
 
+#include <wx/cmndata.h>
 #include <wx/dc.h>
+#include <wx/print.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyPrintOut, wxDocPrintout);
 
@@ -14,19 +16,13 @@ MyPrintOut::MyPrintOut(TextEditView* printView, const wxString& title)
 {
 }
 
-wxPrintout* TextEditView::OnCreatePrintout()
-{
-    if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
-        return nullptr;
-    return new MyPrintOut(this, GetDocument()->GetUserReadableName());
-}
-
 void MyPrintOut::MapPointsToPage(wxDC& dc)
 {
     // wxMM_POINTS would convert with the screen's resolution on GTK printer
     // contexts and shrink the card to a fraction of its size. Instead: device
     // pixels per point from the printer's resolution, times the ratio of the
     // context to the page (1 when printing, the zoom in the preview).
+    PageGeometry page;
     int ppiX = 0;
     int ppiY = 0;
     GetPPIPrinter(&ppiX, &ppiY);
@@ -35,17 +31,38 @@ void MyPrintOut::MapPointsToPage(wxDC& dc)
         ppiX = dc.GetPPI().x;
         ppiY = dc.GetPPI().y;
     }
-    int pageWidth = 0;
-    int pageHeight = 0;
-    GetPageSizePixels(&pageWidth, &pageHeight);
-    int dcWidth = 0;
-    int dcHeight = 0;
-    dc.GetSize(&dcWidth, &dcHeight);
-    const double ratioX = pageWidth > 0 && dcWidth > 0 ? double(dcWidth) / pageWidth : 1.0;
-    const double ratioY = pageHeight > 0 && dcHeight > 0 ? double(dcHeight) / pageHeight : 1.0;
+    page.ppiX = ppiX;
+    page.ppiY = ppiY;
+    GetPageSizePixels(&page.pageWidth, &page.pageHeight);
+    dc.GetSize(&page.dcWidth, &page.dcHeight);
+    page.printable = PrintableCorner(dc, page);
 
+    const PageMapping mapping = MapPointsToPrintableArea(page);
     dc.SetMapMode(wxMM_TEXT);
-    dc.SetUserScale(ppiX / 72.0 * ratioX, ppiY / 72.0 * ratioY);
+    dc.SetUserScale(mapping.scaleX, mapping.scaleY);
+    dc.SetDeviceOrigin(mapping.deviceOriginX, mapping.deviceOriginY);
+}
+
+PageMargins MyPrintOut::PrintableCorner(wxDC& dc, const PageGeometry& page)
+{
+    // GTK's printer context starts at the paper's corner.
+    if (const std::optional<PageMargins> corner = PrintJobCorner(dc))
+        return *corner;
+    if (IsPreview())
+    {
+        // The preview's page is the whole paper too; it shows the printable area of
+        // the printer its print settings name. Asked once: the preview redraws often.
+        if (!m_previewCorner)
+        {
+            const wxString printer = GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName();
+            m_previewCorner = PreviewCorner(page.pageWidth * 25.4 / page.ppiX, page.pageHeight * 25.4 / page.ppiY,
+                                            printer);
+        }
+        return *m_previewCorner;
+    }
+    // Elsewhere wx's own convention: the paper relative to the printable area.
+    const wxRect paper = GetPaperRectPixels();
+    return {-paper.x * 72.0 / page.ppiX, -paper.y * 72.0 / page.ppiY};
 }
 
 bool MyPrintOut::OnPrintPage(int)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "render/PageMapping.h"
+
+#include <optional>
 #include <wx/docview.h>
 
 class TextEditView;
@@ -16,12 +19,17 @@ public:
 
     TextEditView* GetTextEditView() const { return view; }
 
-    // Sets the context up so that one logical unit is one point on the output:
-    // on paper, and on the preview's page image at its zoom.
+    // Sets the context up so that one logical unit is one point on the output,
+    // point 0, 0 at the printable area's top-left corner: on paper, and on the
+    // preview's page image at its zoom.
     void MapPointsToPage(wxDC& dc);
 
 private:
+    // The printable area's corner seen from the context's origin, in points.
+    PageMargins PrintableCorner(wxDC& dc, const PageGeometry& page);
+
     TextEditView* view = nullptr;
+    std::optional<PageMargins> m_previewCorner;
 
     wxDECLARE_DYNAMIC_CLASS(MyPrintOut);
     wxDECLARE_NO_COPY_CLASS(MyPrintOut);

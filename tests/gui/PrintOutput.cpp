@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <sstream>
 #include <wx/filefn.h>
 #include <wx/gtk/print.h>
@@ -90,6 +91,59 @@ bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::stri
     if (result != GTK_PRINT_OPERATION_RESULT_APPLY && error && error->empty())
         *error = "print operation result " + std::to_string(int(result));
     return result == GTK_PRINT_OPERATION_RESULT_APPLY && wxFileExists(pdfPath);
+}
+
+GtkPrintDialogAnswer::GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri)
+    : m_printer(printer), m_outputUri(outputUri)
+{
+    m_source = g_timeout_add(50, reinterpret_cast<GSourceFunc>(&GtkPrintDialogAnswer::Tick), this);
+}
+
+GtkPrintDialogAnswer::~GtkPrintDialogAnswer()
+{
+    if (m_source)
+        g_source_remove(m_source);
+}
+
+int GtkPrintDialogAnswer::Tick(void* data)
+{
+    auto* self = static_cast<GtkPrintDialogAnswer*>(data);
+    GtkWidget* dialog = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            dialog = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    if (!dialog)
+        return G_SOURCE_CONTINUE;
+    auto* print = GTK_PRINT_UNIX_DIALOG(dialog);
+    if (!self->m_settingsGiven)
+    {
+        // The dialog selects the printer its settings name once that printer shows up.
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print);
+        gtk_print_settings_set_printer(settings, self->m_printer.c_str());
+        if (!self->m_outputUri.empty())
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, self->m_outputUri.c_str());
+        gtk_print_unix_dialog_set_settings(print, settings);
+        g_object_unref(settings);
+        self->m_settingsGiven = true;
+        return G_SOURCE_CONTINUE;
+    }
+    GtkPrinter* selected = gtk_print_unix_dialog_get_selected_printer(print);
+    if (selected && self->m_printer == gtk_printer_get_name(selected) && gtk_printer_has_details(selected))
+    {
+        self->m_printed = true;
+        self->m_source = 0;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        return G_SOURCE_REMOVE;
+    }
+    if (++self->m_ticks > 600)
+    {
+        self->m_source = 0;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 wxColour Raster::At(int x, int y) const

@@ -19,6 +19,31 @@ namespace printtest
 // own page routine and a wxPrinterDC; false with a message on failure.
 bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::string* error);
 
+// Answers GTK's own print dialog (the Print command's) when it shows: selects
+// `printer` (for "Print to File" with `outputUri` as the file), waits until GTK
+// has the printer's details, then presses Print. Gives up with Cancel after 30 s.
+class GtkPrintDialogAnswer
+{
+public:
+    explicit GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri = std::string());
+    ~GtkPrintDialogAnswer();
+    GtkPrintDialogAnswer(const GtkPrintDialogAnswer&) = delete;
+    GtkPrintDialogAnswer& operator=(const GtkPrintDialogAnswer&) = delete;
+
+    // Print was pressed with the printer selected.
+    bool Printed() const { return m_printed; }
+
+private:
+    static int Tick(void* self);
+
+    std::string m_printer;
+    std::string m_outputUri;
+    unsigned m_source = 0;
+    int m_ticks = 0;
+    bool m_settingsGiven = false;
+    bool m_printed = false;
+};
+
 // An RGB raster of a PDF's first page, made by pdftoppm.
 struct Raster
 {

@@ -8,8 +8,13 @@
 #include "render/LabelRenderer.h"
 #include "render/MyPrintOut.h"
 
+#include <cstdlib>
+#include <cups/cups.h>
 #include <memory>
+#include <set>
 #include <wx/dcmemory.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/gtk/print.h>
 #include <wx/statusbr.h>
@@ -22,6 +27,15 @@ namespace
 // A4 in points, the page the export prints on.
 constexpr double PageWidth = 595.28;
 constexpr double PageHeight = 841.89;
+// The export's printable area starts at GTK's page-setup margins, a quarter inch
+// on A4; the card's points count from there.
+constexpr double ExportLeft = 18;
+constexpr double ExportTop = 18;
+// The "Margins" queue (.ci/start-cups.sh) can print A4 only from 18 pt across
+// and 36 pt down.
+const char* const MarginsQueue = "Margins";
+constexpr double QueueLeft = 18;
+constexpr double QueueTop = 36;
 
 struct Placement
 {
@@ -86,6 +100,16 @@ const printtest::Word* FindWord(const std::vector<printtest::Word>& words, const
 }
 } // namespace
 
+// The "Margins" queue's tests fail without it under QB_REQUIRE_CUPS=1 (as test.sh
+// runs them) and are skipped otherwise.
+#define REQUIRE_MARGINS_QUEUE()                                                                                  \
+    if (!HaveMarginsQueue())                                                                                     \
+    {                                                                                                            \
+        if (const char* require = std::getenv("QB_REQUIRE_CUPS"); require && std::string(require) == "1")         \
+            FAIL() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";        \
+        GTEST_SKIP() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";      \
+    }
+
 class PrintTest : public EditorTest
 {
 protected:
@@ -128,6 +152,71 @@ protected:
         return pdf;
     }
 
+    static wxString QueueFolder()
+    {
+        return wxGetenv("QB_CUPS_PDF_DIR") ? wxString(wxGetenv("QB_CUPS_PDF_DIR"))
+                                           : wxString("/var/spool/cups-pdf/Margins");
+    }
+
+    // Prints the label to the "Margins" queue through wxPrinter without its dialog:
+    // a printout from the view, as the Print command makes. Returns the job's PDF.
+    wxString PrintToMarginsQueue(const wxString& name)
+    {
+        const std::set<wxString> before = PdfFiles(QueueFolder());
+        std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+        wxPrintDialogData data;
+        data.GetPrintData().SetPrinterName(MarginsQueue);
+        wxPrinter printer(&data);
+        EXPECT_TRUE(printer.Print(nullptr, printout.get(), false)) << "error " << wxPrinter::GetLastError();
+        return TakeQueueJob(before, name);
+    }
+
+    // cups-pdf writes a job's PDF a moment after printing: waits for the newest new
+    // file that poppler reads whole and moves it into the test's folder.
+    wxString TakeQueueJob(const std::set<wxString>& before, const wxString& name)
+    {
+        wxString job;
+        guitest::WaitFor(
+            [&] {
+                time_t newest = 0;
+                for (const wxString& file : PdfFiles(QueueFolder()))
+                {
+                    double w = 0, h = 0;
+                    const time_t changed = wxFileModificationTime(file);
+                    if (!before.count(file) && changed >= newest && printtest::PageSize(file, &w, &h))
+                    {
+                        newest = changed;
+                        job = file;
+                    }
+                }
+                return !job.empty();
+            },
+            60000);
+        EXPECT_FALSE(job.empty()) << "no PDF from the queue in " << QueueFolder();
+        if (job.empty())
+            return job;
+        const wxString mine = dir.File(name + ".pdf");
+        EXPECT_TRUE(wxCopyFile(job, mine));
+        wxRemoveFile(job);
+        return mine;
+    }
+
+    static std::set<wxString> PdfFiles(const wxString& folder)
+    {
+        wxArrayString files;
+        if (wxDirExists(folder))
+            wxDir::GetAllFiles(folder, &files, "*.pdf", wxDIR_FILES);
+        return std::set<wxString>(files.begin(), files.end());
+    }
+
+    static bool HaveMarginsQueue()
+    {
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, MarginsQueue, nullptr);
+        if (dest)
+            cupsFreeDests(1, dest);
+        return dest != nullptr;
+    }
+
     guitest::TempDir dir;
 };
 
@@ -138,12 +227,15 @@ TEST_F(PrintTest, CardPrintsAtItsRealSizeInItsCorner)
         const char* name;
         Placement placement;
         double x, y, width, height;
+        bool offTheFoot = false;
     } cases[] = {
         {"normal, no position", {}, 9, 9, 288, 273},
         {"normal, top-left", {false, false, true}, 0, 72, 288, 273},
         {"normal, bottom-right", {false, false, false, false, false, true}, 288, 432, 288, 273},
         {"full sheet, top-right", {true, false, false, true}, 288, 72, 288, 404},
-        {"full sheet, bottom-left", {true, false, false, false, true}, 0, 432, 288, 404},
+        // 18 + 432 + 404 points: the bottom edge falls off the A4 sheet (nothing is
+        // scaled to fit); the lowest long line left is the back's fold line.
+        {"full sheet, bottom-left", {true, false, false, false, true}, 0, 432, 288, 404, true},
         {"DAT ignores its position", {false, true, false, true}, 9, 9, 207, 216},
         {"top-left wins over bottom-right", {false, false, true, false, false, true}, 0, 72, 288, 273},
     };
@@ -167,10 +259,16 @@ TEST_F(PrintTest, CardPrintsAtItsRealSizeInItsCorner)
         ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
         // The one-point lines run through X0 and X0 + W - 1, the card's first and
         // last point (where the fold lines end too): the card covers W points.
-        EXPECT_NEAR(outline.left, c.x, 0.5);
-        EXPECT_NEAR(outline.top, c.y, 0.5);
+        EXPECT_NEAR(outline.left, ExportLeft + c.x, 0.5);
+        EXPECT_NEAR(outline.top, ExportTop + c.y, 0.5);
         EXPECT_NEAR(outline.Width() + 1, c.width, 0.5);
-        EXPECT_NEAR(outline.Height() + 1, c.height, 0.5);
+        if (c.offTheFoot)
+        {
+            EXPECT_GT(ExportTop + c.y + c.height, PageHeight);
+            EXPECT_NEAR(outline.bottom, ExportTop + Layout().backFold.y1, 0.5);
+        }
+        else
+            EXPECT_NEAR(outline.Height() + 1, c.height, 0.5);
     }
 }
 
@@ -186,7 +284,9 @@ TEST_F(PrintTest, TextsLandWhereTheLayoutPutsThem)
     const wxString pdf = PrintToPdf("texts"); // takes the texts from the fields
     const LabelLayout layout = Layout();
     ASSERT_EQ(layout.headerMode, HeaderMode::TitleOnly);
-    const int x0 = layout.card.x, y0 = layout.card.y, w = layout.card.width, h = layout.card.height;
+    const double x0 = ExportLeft + layout.card.x, y0 = ExportTop + layout.card.y;
+    const int w = layout.card.width, h = layout.card.height;
+    const double boxLeft = ExportLeft + layout.leftBox.x, boxRight = ExportLeft + layout.rightBox.x;
     const auto words = printtest::Words(pdf);
 
     // Text boxes come from the printed glyph advances, the layout from the
@@ -206,19 +306,19 @@ TEST_F(PrintTest, TextsLandWhereTheLayoutPutsThem)
     const auto* right = FindWord(words, "Rightmost", y0 + 47);
     ASSERT_NE(right, nullptr);
     EXPECT_NEAR(right->box.top, y0 + 20 + 9 * 3, 1.0);
-    EXPECT_NEAR(right->box.right, layout.leftBox.x + layout.leftBox.width - 1, 1.0);
+    EXPECT_NEAR(right->box.right, boxLeft + layout.leftBox.width - 1, 1.0);
 
     // A 12-point field prints at 11 against 7 for an 8-point one, on the same pitch.
     const auto* large = FindWord(words, "Large", y0 + 56);
     ASSERT_NE(large, nullptr);
     EXPECT_NEAR(large->box.top, y0 + 20 + 9 * 4, 1.0);
-    EXPECT_NEAR(large->box.left, layout.leftBox.x, 1.0);
+    EXPECT_NEAR(large->box.left, boxLeft, 1.0);
     EXPECT_NEAR(large->box.Height() / right->box.Height(), 11.0 / 7.0, 0.08);
 
     const auto* back = FindWord(words, "Backline", y0 + 236);
     ASSERT_NE(back, nullptr);
     EXPECT_NEAR(back->box.top, y0 + 227 + 9, 1.0);
-    EXPECT_NEAR(back->box.left, layout.rightBox.x, 1.0);
+    EXPECT_NEAR(back->box.left, boxRight, 1.0);
 
     // Footer: the credit ends a point inside the right edge, the version line
     // starts three points in, both directly under the card.
@@ -287,10 +387,11 @@ TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
         Box box;
         ASSERT_TRUE(printtest::FindPixels(page, check.match, &box));
         // The outline and fold lines are drawn over the pictures' edges.
-        EXPECT_NEAR(box.left, placed->rect.x, 1.0);
-        EXPECT_NEAR(box.top, placed->rect.y, 1.0);
-        EXPECT_NEAR(box.right, placed->rect.x + placed->rect.width, 1.0);
-        EXPECT_NEAR(box.bottom, placed->rect.y + placed->rect.height, 1.0);
+        const double left = ExportLeft + placed->rect.x, top = ExportTop + placed->rect.y;
+        EXPECT_NEAR(box.left, left, 1.0);
+        EXPECT_NEAR(box.top, top, 1.0);
+        EXPECT_NEAR(box.right, left + placed->rect.width, 1.0);
+        EXPECT_NEAR(box.bottom, top + placed->rect.height, 1.0);
     }
 
     // Printing resampled copies; the document keeps its pictures.
@@ -298,32 +399,136 @@ TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
     EXPECT_EQ(doc->content.image[SlotBack].GetSize(), wxSize(20, 10));
 }
 
-TEST_F(PrintTest, PreviewShowsTheCardWhereItPrintsAtEveryZoom)
+TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
 {
-    Place({false, false, false, false, false, true}); // bottom-right: 288, 432
-    PagePreview preview(View()->OnCreatePrintout(), View()->OnCreatePrintout());
-    ASSERT_TRUE(preview.IsOk());
-    int pageWidthPx = 0, pageHeightPx = 0, ppi = 0, ppiY = 0;
-    preview.GetPrintout()->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
-    preview.GetPrintout()->GetPPIPrinter(&ppi, &ppiY);
-    ASSERT_GT(ppi, 0);
-    const double paperWidth = pageWidthPx * 72.0 / ppi;
-
-    for (int width : {300, 700, 1600})
+    REQUIRE_MARGINS_QUEUE();
+    struct Case
     {
-        SCOPED_TRACE(width);
-        wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
-        ASSERT_TRUE(preview.RenderInto(bitmap));
-        const double pixelsPerPoint = width / paperWidth;
-        const printtest::Raster page = printtest::FromImage(bitmap.ConvertToImage(), pixelsPerPoint);
+        const char* name;
+        Placement placement;
+        double x, y, width, height;
+    } cases[] = {
+        {"normal, top-left", {false, false, true}, 0, 72, 288, 273},
+        {"full sheet, top-right", {true, false, false, true}, 288, 72, 288, 404},
+        {"DAT", {false, true}, 9, 9, 207, 216},
+    };
+    SetEntry(Entry::FrontLeft(0), "Side A");
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Place(c.placement);
+        const wxString pdf = PrintToMarginsQueue(wxString::Format("queue%d", n++));
+        ASSERT_FALSE(pdf.empty());
+        double pageWidth = 0, pageHeight = 0;
+        ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
+        EXPECT_NEAR(pageWidth, PageWidth, 1.0);
+        EXPECT_NEAR(pageHeight, PageHeight, 1.0);
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
         Box outline;
         ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
-        // Half a point, or a pixel where a pixel is more.
-        const double tolerance = std::max(0.5, 1.0 / pixelsPerPoint);
-        EXPECT_NEAR(outline.left, 288, tolerance);
-        EXPECT_NEAR(outline.top, 432, tolerance);
-        EXPECT_NEAR(outline.Width() + 1, 288, tolerance);
-        EXPECT_NEAR(outline.Height() + 1, 273, tolerance);
+        // cups-pdf rasterises through Ghostscript: a point's leeway.
+        EXPECT_NEAR(outline.left, QueueLeft + c.x, 1.0);
+        EXPECT_NEAR(outline.top, QueueTop + c.y, 1.0);
+        EXPECT_NEAR(outline.Width() + 1, c.width, 1.0);
+        EXPECT_NEAR(outline.Height() + 1, c.height, 1.0);
+    }
+}
+
+TEST_F(PrintTest, PrintCommandPlacesTheCardInTheChosenPrintersPrintableArea)
+{
+    REQUIRE_MARGINS_QUEUE();
+    struct Case
+    {
+        const char* printer;
+        bool toFile;
+        double left, top;
+    } cases[] = {
+        // GTK's dialog reads the queue's margins from its driver.
+        {MarginsQueue, false, QueueLeft, QueueTop},
+        // GTK's own file printer has no margins; its page setup has.
+        {"Print to File", true, ExportLeft, ExportTop},
+    };
+    Place({false, false, true}); // top-left: 0, 72
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.printer);
+        const wxString name = wxString::Format("command%d", n++);
+        const std::set<wxString> before = PdfFiles(QueueFolder());
+        const wxString file = dir.File(name + ".pdf");
+        {
+            printtest::GtkPrintDialogAnswer answer(c.printer, c.toFile ? "file://" + file.utf8_string() : "");
+            guitest::Command(guitest::Frame(), wxID_PRINT);
+            ASSERT_TRUE(answer.Printed());
+        }
+        wxString pdf = file;
+        if (c.toFile)
+        {
+            double w = 0, h = 0;
+            EXPECT_TRUE(guitest::WaitFor([&] { return printtest::PageSize(file, &w, &h); }, 10000));
+        }
+        else
+            pdf = TakeQueueJob(before, name);
+        ASSERT_FALSE(pdf.empty());
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        EXPECT_NEAR(outline.left, c.left, 1.0);
+        EXPECT_NEAR(outline.top, c.top + 72, 1.0);
+        EXPECT_NEAR(outline.Width() + 1, 288, 1.0);
+        EXPECT_NEAR(outline.Height() + 1, 273, 1.0);
+    }
+}
+
+TEST_F(PrintTest, PreviewShowsTheCardWhereItPrintsAtEveryZoom)
+{
+    struct Case
+    {
+        const char* printer;
+        double left, top;
+        bool needsQueue;
+    } cases[] = {
+        // Not a CUPS queue: only GTK's page-setup margins, as in the export.
+        {"Print to File", ExportLeft, ExportTop, false},
+        {MarginsQueue, QueueLeft, QueueTop, true},
+    };
+    Place({false, false, false, false, false, true}); // bottom-right: 288, 432
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.printer);
+        if (c.needsQueue && !HaveMarginsQueue())
+            continue; // the queue's own test reports why
+        wxPrintDialogData data;
+        data.GetPrintData().SetPrinterName(c.printer);
+        PagePreview preview(View()->OnCreatePrintout(), View()->OnCreatePrintout(), &data);
+        ASSERT_TRUE(preview.IsOk());
+        int pageWidthPx = 0, pageHeightPx = 0, ppi = 0, ppiY = 0;
+        preview.GetPrintout()->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
+        preview.GetPrintout()->GetPPIPrinter(&ppi, &ppiY);
+        ASSERT_GT(ppi, 0);
+        const double paperWidth = pageWidthPx * 72.0 / ppi;
+
+        for (int width : {300, 700, 1600})
+        {
+            SCOPED_TRACE(width);
+            wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
+            ASSERT_TRUE(preview.RenderInto(bitmap));
+            const double pixelsPerPoint = width / paperWidth;
+            const printtest::Raster page = printtest::FromImage(bitmap.ConvertToImage(), pixelsPerPoint);
+            Box outline;
+            ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+            // Half a point, or a pixel where a pixel is more.
+            const double tolerance = std::max(0.5, 1.0 / pixelsPerPoint);
+            EXPECT_NEAR(outline.left, c.left + 288, tolerance);
+            EXPECT_NEAR(outline.top, c.top + 432, tolerance);
+            EXPECT_NEAR(outline.Width() + 1, 288, tolerance);
+            EXPECT_NEAR(outline.Height() + 1, 273, tolerance);
+        }
     }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// Where the printable area of a page lies, as GTK and CUPS report it.
+
+#include "render/PageMapping.h"
+
+#include <optional>
+
+class wxDC;
+class wxString;
+
+// On a page of a GTK print job (`dc` is its printer context, whose origin is the
+// paper's corner): the printable area's corner from GTK's page setup and the hard
+// margins of the printer the job goes to. Nothing for any other context.
+std::optional<PageMargins> PrintJobCorner(wxDC& dc);
+
+// For a preview of a `widthMM` x `heightMM` page meant for `printer` (empty: the
+// default printer): GTK's default page-setup margins and that printer's margins.
+PageMargins PreviewCorner(double widthMM, double heightMM, const wxString& printer);
+
+// The margins CUPS reports for that paper on the queue `printer` (null: the default
+// queue); zero when there is no such queue or no scheduler.
+PageMargins QueueMargins(const char* printer, double widthMM, double heightMM);
