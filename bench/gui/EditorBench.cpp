@@ -5,7 +5,10 @@
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
 #include "document/LabelFile.h"
+#include "document/LabelHistory.h"
 #include "document/SafeFile.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -136,6 +139,49 @@ void BM_ReadLabelIntoFields(benchmark::State& state)
     wxRemoveFile(path);
 }
 BENCHMARK(BM_ReadLabelIntoFields)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+// Move Down on a full-sheet label whose 72 track entries all hold text, with the undo
+// history recording each move (at its cap, so the oldest step is dropped each time) and
+// without any history, as the same label would run without undo. Each Move Down is
+// followed by an untimed Move up that takes the texts back into place.
+void BM_MoveDownFullSheet(benchmark::State& state)
+{
+    const bool withHistory = state.range(0) != 0;
+    auto* doc = wxStaticCast(OpenNewLabel(), LabelDocument);
+    MDIChild* frame = doc->GetEditorFrame();
+    doc->fullSheet = true;
+    doc->UpdateAllViews();
+    for (int e = 0; e < Entry::Count; ++e)
+        frame->Field(e)->SetEntryText(wxString::Format("Track number %d, a title of some length", e));
+    wxCommandProcessor* history = doc->GetCommandProcessor();
+    if (!withHistory)
+        doc->SetCommandProcessor(nullptr);
+    EntryField* focus = frame->Field(Entry::FrontLeft(0));
+    focus->SetFocus();
+    Settle();
+    auto* mainFrame = wxStaticCast(wxTheApp->GetTopWindow(), MainWindow);
+    wxCommandEvent down(wxEVT_MENU, wxID_DOWN), up(wxEVT_MENU, wxID_UP);
+    if (wxWindow::FindFocus() != focus)
+        state.SkipWithError("the entry field did not take the focus");
+    else
+    {
+        for (int i = 0; i < 2 * LabelHistory::DefaultLimit; ++i)
+            mainFrame->OnEntryMoveDown(i % 2 ? up : down);
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            mainFrame->OnEntryMoveDown(down);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            mainFrame->OnEntryMoveUp(up);
+        }
+        state.counters["steps_kept"] = double(history->GetCommands().GetCount());
+    }
+    doc->SetCommandProcessor(history);
+    doc->Modify(false);
+    CloseLabel(doc);
+}
+BENCHMARK(BM_MoveDownFullSheet)->ArgName("history")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0)
+    ->UseManualTime();
 
 // Memory: 20 labels kept open at once; the counter is the growth per label.
 void BM_MemoryPerOpenLabel(benchmark::State& state)
