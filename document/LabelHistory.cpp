@@ -1,5 +1,7 @@
 #include "document/LabelHistory.h"
 
+#include <wx/menu.h>
+
 LabelHistory::LabelHistory(int maxSteps) : wxCommandProcessor(maxSteps)
 {
     SetUndoAccelerator("\tCtrl+Z");
@@ -99,4 +101,28 @@ void LabelHistory::Changed()
 {
     if (m_onChange)
         m_onChange();
+}
+
+void LabelHistory::SetMenuStrings()
+{
+    wxMenu* menu = GetEditMenu();
+    if (!menu)
+    {
+        m_shownMenu = nullptr;
+        return;
+    }
+    // A GTK menu item's label costs a new accelerator each time, and steps in a row
+    // often share a name.
+    const bool fresh = menu != m_shownMenu;
+    m_shownMenu = menu;
+    const wxString undo = GetUndoMenuLabel();
+    const wxString redo = GetRedoMenuLabel();
+    if (fresh || undo != m_shownUndo)
+        menu->SetLabel(wxID_UNDO, m_shownUndo = undo);
+    if (fresh || redo != m_shownRedo)
+        menu->SetLabel(wxID_REDO, m_shownRedo = redo);
+    if (fresh || CanUndo() != m_shownCanUndo)
+        menu->Enable(wxID_UNDO, m_shownCanUndo = CanUndo());
+    if (fresh || CanRedo() != m_shownCanRedo)
+        menu->Enable(wxID_REDO, m_shownCanRedo = CanRedo());
 }

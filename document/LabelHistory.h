@@ -4,7 +4,9 @@
 #include <wx/cmdproc.h>
 
 // A step that the steps right after it may join, so that a burst of typing in one
-// field is taken back by one undo, not one per key.
+// field is taken back by one undo, not one per key. A burst ends when the field loses
+// the keyboard focus, when another step is done, undone or redone, when the label is
+// saved, or after a pause in typing longer than LabelHistory::BurstPauseMs.
 class BurstStep : public wxCommand
 {
 public:
@@ -32,6 +34,8 @@ public:
     bool Undo() override;
     bool Redo() override;
     void ClearCommands() override;
+    // Names the steps in the edit menu, touching only what changed.
+    void SetMenuStrings() override;
 
     // Does a step of a burst (typing at time `nowMs`) and joins it to the open burst
     // when it continues it; false when the step failed (it is deleted then).
@@ -56,4 +60,9 @@ private:
     BurstStep* m_burst = nullptr;
     long long m_burstTime = 0;
     std::function<void()> m_onChange;
+
+    // What the edit menu shows now.
+    const wxMenu* m_shownMenu = nullptr;
+    wxString m_shownUndo, m_shownRedo;
+    bool m_shownCanUndo = false, m_shownCanRedo = false;
 };

@@ -11,7 +11,7 @@ EntriesStep::EntriesStep(LabelDocument* doc, const wxString& name) : wxCommand(t
 {
 }
 
-EntriesStep::Change& EntriesStep::ChangeOf(int entry)
+EntriesStep::Change& EntriesStep::ChangeOf(int entry, const wxString* presentText)
 {
     auto found = std::find_if(m_changes.begin(), m_changes.end(), [&](const Change& c) { return c.entry == entry; });
     if (found != m_changes.end())
@@ -20,7 +20,7 @@ EntriesStep::Change& EntriesStep::ChangeOf(int entry)
     if (MDIChild* frame = m_doc->GetEditorFrame())
     {
         const EntryField* field = frame->Field(entry);
-        now = Value{field->GetValue(), field->GetFieldStyle(), field->IsModified()};
+        now = Value{presentText ? *presentText : field->GetValue(), field->GetFieldStyle(), field->IsModified()};
     }
     m_changes.push_back(Change{entry, now, now});
     return m_changes.back();
@@ -29,6 +29,13 @@ EntriesStep::Change& EntriesStep::ChangeOf(int entry)
 void EntriesStep::SetText(int entry, const wxString& text, bool markEdited)
 {
     Change& change = ChangeOf(entry);
+    change.after.text = text;
+    change.after.edited = markEdited;
+}
+
+void EntriesStep::SetText(int entry, const wxString& presentText, const wxString& text, bool markEdited)
+{
+    Change& change = ChangeOf(entry, &presentText);
     change.after.text = text;
     change.after.edited = markEdited;
 }
@@ -47,12 +54,13 @@ void EntriesStep::Apply(bool after)
         return;
     for (const Change& change : m_changes)
     {
+        const Value& from = after ? change.before : change.after;
         const Value& value = after ? change.after : change.before;
         EntryField* field = frame->Field(change.entry);
-        // Untouched fields keep their caret and are not redrawn.
-        if (field->GetValue() != value.text)
+        // Only what the step changes: other fields keep their caret and are not redrawn.
+        if (from.text != value.text)
             field->SetEntryText(value.text);
-        if (field->GetFieldStyle() != value.style)
+        if (from.style != value.style)
             field->SetFieldStyle(value.style);
         if (value.edited)
             field->MarkDirty();

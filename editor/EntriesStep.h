@@ -24,6 +24,8 @@ public:
     EntriesStep(LabelDocument* doc, const wxString& name);
 
     void SetText(int entry, const wxString& text, bool markEdited = true);
+    // The same, for a caller that has read the entry's present text already.
+    void SetText(int entry, const wxString& presentText, const wxString& text, bool markEdited);
     void SetStyle(int entry, const FieldStyle& style, bool markEdited = true);
 
     bool Do() override;
@@ -43,7 +45,7 @@ private:
         Value after;
     };
 
-    Change& ChangeOf(int entry);
+    Change& ChangeOf(int entry, const wxString* presentText = nullptr);
     void Apply(bool after);
 
     LabelDocument* m_doc;

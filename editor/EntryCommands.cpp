@@ -71,7 +71,7 @@ void MoveEntries(MainWindow& mainFrame, bool up)
     }
     auto* step = new EntriesStep(doc, up ? _("Move up") : _("Move Down"));
     for (int e : result.written)
-        step->SetText(e, states[e].text, marked(e));
+        step->SetText(e, before[e].text, states[e].text, marked(e));
     history->Submit(step);
 }
 
