@@ -168,7 +168,8 @@ TEST(MainFrame, MenusMatchTheTableWithNothingOpen)
         } accels[] = {{wxID_SAVE, wxACCEL_CTRL, 'S'},
                       {wxID_UNDO, wxACCEL_CTRL, 'Z'},
                       {wxID_REDO, wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'}};
-        const auto expected = std::find_if(std::begin(accels), std::end(accels), [&](const auto& a) { return a.id == row.id; });
+        const auto expected =
+            std::find_if(std::begin(accels), std::end(accels), [&](const auto& a) { return a.id == row.id; });
         if (expected != std::end(accels))
         {
             ASSERT_TRUE(accel);
