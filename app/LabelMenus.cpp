@@ -45,6 +45,10 @@ const Row editRows[] = {
     {wxID_PASTE, "Paste", "Paste clipboard to entry", "paste.xpm", Kind::Normal, false},
     {wxID_UP, "Move up", "Delete entry and move following entries up", "up.xpm", Kind::Normal, false},
     {wxID_DOWN, "Move Down", "Move all entries down", "down.xpm", Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    // The label's history renames these after the step they take back or do again.
+    {wxID_UNDO, "&Undo\tCtrl+Z", "Undo the last change", nullptr, Kind::Normal, false},
+    {wxID_REDO, "&Redo\tCtrl+Shift+Z", "Redo the last change undone", nullptr, Kind::Normal, false},
 };
 
 const Row formatRows[] = {
@@ -105,12 +109,13 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
 }
 } // namespace
 
-wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optionsMenu)
+wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optionsMenu, wxMenu** editMenu)
 {
     auto* bar = new wxMenuBar;
     wxMenu* file = BuildMenu(fileRows, kind, false);
     bar->Append(file, _("&File"));
-    bar->Append(BuildMenu(editRows, kind, true), _("&Edit"));
+    wxMenu* edit = BuildMenu(editRows, kind, true);
+    bar->Append(edit, _("&Edit"));
     bar->Append(BuildMenu(formatRows, kind, true), _("F&ormat"));
     wxMenu* options = BuildMenu(optionRows, kind, true);
     bar->Append(options, _("Options"));
@@ -119,5 +124,7 @@ wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optio
         *fileMenu = file;
     if (optionsMenu)
         *optionsMenu = options;
+    if (editMenu)
+        *editMenu = edit;
     return bar;
 }

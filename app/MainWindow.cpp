@@ -5,6 +5,7 @@
 #include "app/QuillboxApp.h"
 #include "resources/Pictures.h"
 
+#include <wx/accel.h>
 #include <wx/bitmap.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -121,6 +122,11 @@ void MainWindow::BuildControls()
     const int widths[] = {-2, -1};
     status->SetFieldsCount(2, widths);
     SetStatusBar(status);
+
+    // Ctrl+Y redoes too, beside the menu's Ctrl+Shift+Z; from any editor frame it reaches
+    // the document manager like the menu item does.
+    wxAcceleratorEntry redo(wxACCEL_CTRL, 'Y', wxID_REDO);
+    SetAcceleratorTable(wxAcceleratorTable(1, &redo));
 
     wxDocManager* manager = wxGetApp().GetDocManager();
     manager->FileHistoryUseMenu(fileMenu);

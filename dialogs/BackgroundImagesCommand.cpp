@@ -2,7 +2,9 @@
 
 #include "dialogs/labelOptions.h"
 #include "document/LabelDocument.h"
+#include "document/LabelHistory.h"
 
+#include <array>
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/prntbase.h>
@@ -27,6 +29,80 @@ void RefreshPreviews(const wxDocument* doc)
             canvas->Refresh();
     }
 }
+// The pictures part of a label as an undo step holds it: paths and flags, not pictures.
+struct PictureSettings
+{
+    std::array<wxString, SlotCount> path;
+    std::array<bool, SlotCount> hasPicture;
+    bool frontHideLine, backHideLine;
+
+    static PictureSettings Of(const LabelDocument& doc)
+    {
+        PictureSettings s;
+        for (int slot = 0; slot < SlotCount; ++slot)
+        {
+            s.path[slot] = doc.content.imagePath[slot];
+            s.hasPicture[slot] = IsValidPicture(doc.content.image[slot]);
+        }
+        s.frontHideLine = doc.frontHideLine;
+        s.backHideLine = doc.backHideLine;
+        return s;
+    }
+    bool operator==(const PictureSettings& o) const
+    {
+        return path == o.path && hasPicture == o.hasPicture && frontHideLine == o.frontHideLine &&
+               backHideLine == o.backHideLine;
+    }
+};
+
+// The background images dialog's OK as an undo step. A picture that has to come back is
+// read again from its path (the loader says so when the file is gone), so the history
+// stays small however large the pictures are.
+class PicturesStep : public wxCommand
+{
+public:
+    PicturesStep(LabelDocument* doc, const PictureSettings& before, const PictureSettings& after)
+        : wxCommand(true, _("Background Images")), m_doc(doc), m_before(before), m_after(after)
+    {
+    }
+    bool Do() override
+    {
+        Apply(m_after);
+        return !(m_before == m_after);
+    }
+    bool Undo() override
+    {
+        Apply(m_before);
+        return true;
+    }
+
+private:
+    void Apply(const PictureSettings& target)
+    {
+        const PictureSettings now = PictureSettings::Of(*m_doc);
+        if (now == target)
+            return; // done already (the dialog's OK applied it with the pictures it loaded)
+        LabelContent& content = m_doc->content;
+        for (int slot = 0; slot < SlotCount; ++slot)
+        {
+            const bool same = now.path[slot] == target.path[slot] && now.hasPicture[slot] == target.hasPicture[slot];
+            content.imagePath[slot] = target.path[slot];
+            if (same)
+                continue;
+            content.image[slot] = wxImage();
+            if (target.hasPicture[slot] && !target.path[slot].empty())
+                LoadBackgroundPicture(target.path[slot], content.image[slot]);
+        }
+        m_doc->frontHideLine = target.frontHideLine;
+        m_doc->backHideLine = target.backHideLine;
+        m_doc->UpdateAllViews();
+        RefreshPreviews(m_doc);
+    }
+
+    LabelDocument* m_doc;
+    PictureSettings m_before;
+    PictureSettings m_after;
+};
 } // namespace
 
 void MainWindow::OnSelectBackgroundImages(wxCommandEvent&)
@@ -68,7 +144,10 @@ void MainWindow::OnSelectBackgroundImages(wxCommandEvent&)
     if (!differs)
         return;
 
-    doc->Modify(true);
+    const PictureSettings before = PictureSettings::Of(*doc);
+    LabelHistory* history = doc->GetHistory();
+    if (!history)
+        doc->Modify(true);
     doc->frontHideLine = dialog.GetFrontHideSeparator();
     doc->backHideLine = dialog.GetBackHideSeparator();
     content.imagePath[SlotFront] = dialog.GetFrontPath();
@@ -102,4 +181,8 @@ void MainWindow::OnSelectBackgroundImages(wxCommandEvent&)
 
     doc->UpdateAllViews();
     RefreshPreviews(doc);
+    // The dialog's pictures are in place; the step records the change (and marks the
+    // label modified) without reading them again.
+    if (history)
+        history->Submit(new PicturesStep(doc, before, PictureSettings::Of(*doc)));
 }

@@ -1,5 +1,6 @@
 #include "document/LabelDocument.h"
 
+#include "document/LabelHistory.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 
@@ -11,6 +12,21 @@ MDIChild* LabelDocument::GetEditorFrame() const
     return view ? wxDynamicCast(view->GetFrame(), MDIChild) : nullptr;
 }
 
+wxCommandProcessor* LabelDocument::OnCreateCommandProcessor()
+{
+    auto* history = new LabelHistory(LabelHistory::DefaultLimit);
+    history->SetChangeHandler([this] { FollowHistory(); });
+    return history;
+}
+
+LabelHistory* LabelDocument::GetHistory() const
+{
+    return dynamic_cast<LabelHistory*>(GetCommandProcessor());
+}
+
+// The modified state in one place: a label counts as modified while its own flag is set
+// or a field holds an edit; the flag follows the undo history, and a label taken back
+// to where it was saved is unmodified again.
 bool LabelDocument::IsModified() const
 {
     if (wxDocument::IsModified())
@@ -26,6 +42,10 @@ bool LabelDocument::IsModified() const
 
 void LabelDocument::Modify(bool modified)
 {
+    // Unmodified means: as saved. Undo and redo find that state again through the history.
+    if (!modified)
+        if (LabelHistory* history = GetHistory())
+            history->MarkSaved();
     wxDocument::Modify(modified);
     MDIChild* frame = GetEditorFrame();
     if (!frame)
@@ -39,4 +59,12 @@ void LabelDocument::Modify(bool modified)
         else
             field->DiscardEdits();
     }
+}
+
+void LabelDocument::FollowHistory()
+{
+    if (GetHistory()->IsAtSavedState())
+        Modify(false);
+    else
+        wxDocument::Modify(true); // the flag only: each field keeps the edit mark its step left
 }

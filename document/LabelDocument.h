@@ -4,6 +4,7 @@
 
 #include <wx/docview.h>
 
+class LabelHistory;
 class MDIChild;
 
 class LabelDocument : public wxDocument
@@ -15,6 +16,10 @@ public:
     void Modify(bool modified) override;
     bool OnSaveDocument(const wxString& filename) override;
     bool OnOpenDocument(const wxString& filename) override;
+    wxCommandProcessor* OnCreateCommandProcessor() override;
+
+    // The label's undo history (the document's command processor), or null.
+    LabelHistory* GetHistory() const;
 
     // The editor frame of the first view, or null.
     MDIChild* GetEditorFrame() const;
@@ -30,5 +35,7 @@ public:
     bool bottomRight = false;
 
 private:
+    void FollowHistory();
+
     wxDECLARE_DYNAMIC_CLASS(LabelDocument);
 };

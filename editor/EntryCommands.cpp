@@ -2,12 +2,15 @@
 
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
+#include "document/LabelHistory.h"
+#include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
 #include "editor/EntryShift.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
 
 #include <algorithm>
+#include <wx/intl.h>
 #include <wx/textctrl.h>
 
 // Whole-entry Cut, Copy and Paste through the program's own clipboard, and the
@@ -44,22 +47,49 @@ void MoveEntries(MainWindow& mainFrame, bool up)
 
     const EntryShiftResult result = up ? MoveEntriesUp(states, focusedEntry, doc->fullSheet)
                                        : MoveEntriesDown(states, focusedEntry, doc->fullSheet);
-    for (int e : result.written)
-        child->Field(e)->SetEntryText(states[e].text);
-    for (int e : result.marked)
-        child->Field(e)->MarkDirty();
 
     // A field emptied without a mark (the last entry of Move up) must still count as a
     // change when it lost text or held an unsaved edit; else closing the label would
     // drop that change without asking.
-    for (int e : result.written)
-    {
+    const auto marked = [&](int e) {
         if (std::find(result.marked.begin(), result.marked.end(), e) != result.marked.end())
-            continue;
+            return true;
         const bool lostText = !before[e].text.empty() && before[e].text != states[e].text;
-        if (lostText || before[e].edited)
-            child->Field(e)->MarkDirty();
+        return lostText || before[e].edited;
+    };
+
+    LabelHistory* history = doc->GetHistory();
+    if (!history)
+    {
+        for (int e : result.written)
+        {
+            child->Field(e)->SetEntryText(states[e].text);
+            if (marked(e))
+                child->Field(e)->MarkDirty();
+        }
+        return;
     }
+    auto* step = new EntriesStep(doc, up ? _("Move up") : _("Move Down"));
+    for (int e : result.written)
+        step->SetText(e, before[e].text, states[e].text, marked(e));
+    history->Submit(step);
+}
+
+// Cut and Paste give the focused entry a new text, as one undo step of its label.
+void ReplaceEntryText(wxTextCtrl* control, const wxString& text, const wxString& name)
+{
+    int entry = 0;
+    LabelDocument* doc = LabelOfField(dynamic_cast<EntryField*>(control), &entry);
+    LabelHistory* history = doc ? doc->GetHistory() : nullptr;
+    if (!history)
+    {
+        control->ChangeValue(text);
+        control->MarkDirty();
+        return;
+    }
+    auto* step = new EntriesStep(doc, name);
+    step->SetText(entry, text);
+    history->Submit(step);
 }
 } // namespace
 
@@ -69,8 +99,7 @@ void MainWindow::OnEntryCut(wxCommandEvent&)
     if (!field)
         return;
     wxGetApp().SetEntryClipboard(field->GetValue());
-    field->Clear();
-    field->MarkDirty();
+    ReplaceEntryText(field, wxString(), _("Cut"));
 }
 
 void MainWindow::OnEntryCopy(wxCommandEvent&)
@@ -84,8 +113,7 @@ void MainWindow::OnEntryPaste(wxCommandEvent&)
     wxTextCtrl* field = FocusedTextControl();
     if (!field)
         return;
-    field->SetValue(wxGetApp().GetEntryClipboard());
-    field->MarkDirty();
+    ReplaceEntryText(field, wxGetApp().GetEntryClipboard(), _("Paste"));
 }
 
 void MainWindow::OnEntryMoveUp(wxCommandEvent&)

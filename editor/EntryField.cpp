@@ -78,3 +78,20 @@ void EntryField::SetEntryText(const wxString& text)
     ChangeValue(text);
     DiscardEdits();
 }
+
+void EntryField::DoSetValue(const wxString& value, int flags)
+{
+    // Known before the change event goes out, so that the event is not taken for typing.
+    m_knownText = value;
+    wxTextCtrl::DoSetValue(value, flags);
+}
+
+bool EntryField::TakeTypedChange(wxString* before)
+{
+    wxString now = GetValue();
+    if (now == m_knownText)
+        return false;
+    *before = m_knownText;
+    m_knownText = std::move(now);
+    return true;
+}

@@ -17,9 +17,18 @@ public:
     // A text the program sets is not an edit: the field's edit mark is left clean.
     void SetEntryText(const wxString& text);
 
+    // After a text change event: true when the user changed the text (typing, or GTK's
+    // own cut, paste and delete), with the text it had before. A text set by the program
+    // (SetValue, ChangeValue, the validators) is not reported.
+    bool TakeTypedChange(wxString* before);
+
     // The font a FieldStyle stands for, at the given point size.
     static wxFont MakeFont(const FieldStyle& style, int pointSize);
 
+protected:
+    void DoSetValue(const wxString& value, int flags) override;
+
 private:
     FieldStyle m_style;
+    wxString m_knownText; // the text as last set by the program or seen after typing
 };

@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
+#include "document/LabelHistory.h"
+#include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
 
 #include <wx/icon.h>
@@ -11,6 +13,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
+#include <wx/time.h>
 #include <wx/valtext.h>
 
 namespace
@@ -50,7 +53,7 @@ void MDIChild::AddColumn(wxWindow* panel, wxSizer* block, int firstEntry)
 
 void MDIChild::BuildEditorControls()
 {
-    SetMenuBar(BuildLabelMenuBar(MenuBarKind::Editor, &m_fileMenu, &m_optionsMenu));
+    SetMenuBar(BuildLabelMenuBar(MenuBarKind::Editor, &m_fileMenu, &m_optionsMenu, &m_editMenu));
 
     auto* panel = new wxScrolledWindow(this, 10077, wxDefaultPosition, wxDefaultSize,
                                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, "panel");
@@ -85,9 +88,49 @@ void MDIChild::BuildEditorControls()
 
     auto* doc = wxStaticCast(GetDocument(), LabelDocument);
     for (int entry = 0; entry < Entry::Count; ++entry)
-        m_fields[entry]->SetValidator(wxTextValidator(wxFILTER_NONE, &doc->content.EntryText(entry)));
+    {
+        EntryField* field = m_fields[entry];
+        field->SetValidator(wxTextValidator(wxFILTER_NONE, &doc->content.EntryText(entry)));
+        field->Bind(wxEVT_TEXT, &MDIChild::OnEntryText, this);
+        field->Bind(wxEVT_KILL_FOCUS, &MDIChild::OnEntryFocusLost, this);
+    }
+    m_label = doc;
+    if (LabelHistory* history = doc->GetHistory())
+    {
+        history->SetEditMenu(m_editMenu);
+        history->SetMenuStrings();
+    }
 
     wxDocManager* manager = wxGetApp().GetDocManager();
     manager->FileHistoryUseMenu(m_fileMenu);
     manager->FileHistoryAddFilesToMenu(m_fileMenu);
+}
+
+void MDIChild::DetachHistory()
+{
+    if (m_label)
+        if (LabelHistory* history = m_label->GetHistory())
+            if (history->GetEditMenu() == m_editMenu)
+                history->SetEditMenu(nullptr);
+    m_label = nullptr;
+}
+
+void MDIChild::OnEntryText(wxCommandEvent& event)
+{
+    event.Skip();
+    auto* field = wxDynamicCast(event.GetEventObject(), EntryField);
+    LabelHistory* history = m_label ? m_label->GetHistory() : nullptr;
+    wxString before;
+    if (!field || !history || !field->TakeTypedChange(&before))
+        return;
+    history->SubmitBurst(
+        new TypingStep(m_label, Entry::FromId(field->GetId()), before, field->GetValue()),
+        wxGetLocalTimeMillis().GetValue());
+}
+
+void MDIChild::OnEntryFocusLost(wxFocusEvent& event)
+{
+    event.Skip();
+    if (LabelHistory* history = m_label ? m_label->GetHistory() : nullptr)
+        history->EndBurst();
 }

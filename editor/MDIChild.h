@@ -6,6 +6,7 @@
 #include <wx/docmdi.h>
 
 class EntryField;
+class LabelDocument;
 class wxMenu;
 class wxScrolledWindow;
 
@@ -21,12 +22,21 @@ public:
     const std::array<EntryField*, Entry::Count>& Fields() const { return m_fields; }
     wxMenu* GetOptionsMenu() const { return m_optionsMenu; }
     wxMenu* GetFileMenu() const { return m_fileMenu; }
+    wxMenu* GetEditMenu() const { return m_editMenu; }
+
+    // The label is closing: typing no longer goes into its history, which no longer
+    // names its steps in this frame's Edit menu.
+    void DetachHistory();
 
 private:
     void BuildEditorControls();
     void AddColumn(wxWindow* panel, wxSizer* block, int firstEntry);
+    void OnEntryText(wxCommandEvent& event);
+    void OnEntryFocusLost(wxFocusEvent& event);
 
     wxMenu* m_optionsMenu = nullptr;
     std::array<EntryField*, Entry::Count> m_fields{};
     wxMenu* m_fileMenu = nullptr;
+    wxMenu* m_editMenu = nullptr;
+    LabelDocument* m_label = nullptr; // null once the label closes
 };

@@ -5,11 +5,14 @@
 #include "app/QuillboxApp.h"
 #include "dialogs/FontStyleDialog.h"
 #include "document/LabelDocument.h"
+#include "document/LabelHistory.h"
+#include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "render/LabelRenderer.h"
 #include "render/MyPrintOut.h"
 
+#include <wx/intl.h>
 #include <wx/menu.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TextEditView, wxView);
@@ -31,6 +34,93 @@ wxBEGIN_EVENT_TABLE(TextEditView, wxView)
     EVT_MENU(Cmd::BottomRight, TextEditView::OnPosition)
 wxEND_EVENT_TABLE()
 // clang-format on
+
+namespace
+{
+// The label size and sheet position, as the Options commands change them.
+struct Layout
+{
+    bool fullSheet, datLabel, topLeft, topRight, bottomLeft, bottomRight;
+
+    static Layout Of(const LabelDocument& doc)
+    {
+        return {doc.fullSheet, doc.datLabel, doc.topLeft, doc.topRight, doc.bottomLeft, doc.bottomRight};
+    }
+    bool operator==(const Layout& o) const
+    {
+        return fullSheet == o.fullSheet && datLabel == o.datLabel && topLeft == o.topLeft &&
+               topRight == o.topRight && bottomLeft == o.bottomLeft && bottomRight == o.bottomRight;
+    }
+};
+
+// One Options command as an undo step; the view brings the fields and check marks in line.
+class LayoutStep : public wxCommand
+{
+public:
+    LayoutStep(LabelDocument* doc, const wxString& name, const Layout& before, const Layout& after)
+        : wxCommand(true, name), m_doc(doc), m_before(before), m_after(after)
+    {
+    }
+    // Always brings the menu's marks back in line (the menu has toggled its item already);
+    // kept only when a flag changed.
+    bool Do() override
+    {
+        Apply(m_after);
+        return !(m_before == m_after);
+    }
+    bool Undo() override
+    {
+        Apply(m_before);
+        return true;
+    }
+
+private:
+    void Apply(const Layout& layout)
+    {
+        m_doc->fullSheet = layout.fullSheet;
+        m_doc->datLabel = layout.datLabel;
+        m_doc->topLeft = layout.topLeft;
+        m_doc->topRight = layout.topRight;
+        m_doc->bottomLeft = layout.bottomLeft;
+        m_doc->bottomRight = layout.bottomRight;
+        if (wxView* view = m_doc->GetFirstView())
+            view->OnUpdate(nullptr, nullptr);
+    }
+
+    LabelDocument* m_doc;
+    Layout m_before;
+    Layout m_after;
+};
+
+// A new style for the focused entry field, as one undo step of its label.
+void Restyle(EntryField* field, const FieldStyle& style, const wxString& name)
+{
+    int entry = 0;
+    LabelDocument* doc = LabelOfField(field, &entry);
+    LabelHistory* history = doc ? doc->GetHistory() : nullptr;
+    if (!history)
+    {
+        field->SetFieldStyle(style);
+        field->MarkDirty();
+        return;
+    }
+    auto* step = new EntriesStep(doc, name);
+    step->SetStyle(entry, style);
+    history->Submit(step);
+}
+
+void ChangeLayout(LabelDocument* doc, const wxString& name, const Layout& after)
+{
+    auto* step = new LayoutStep(doc, name, Layout::Of(*doc), after);
+    if (LabelHistory* history = doc->GetHistory())
+        history->Submit(step);
+    else
+    {
+        step->Do();
+        delete step;
+    }
+}
+} // namespace
 
 EntryField* FocusedEntryField()
 {
@@ -74,6 +164,8 @@ bool TextEditView::OnClose(bool deleteWindow)
     if (!GetDocument()->Close())
         return false;
     Activate(false);
+    if (frame)
+        frame->DetachHistory();
     if (frame)
         wxGetApp().GetDocManager()->FileHistoryRemoveMenu(frame->GetMenuBar()->GetMenu(0));
     if (deleteWindow && frame)
@@ -127,21 +219,24 @@ void TextEditView::OnFontAttribute(wxCommandEvent& event)
     if (!field)
         return;
     FieldStyle style = field->GetFieldStyle();
+    wxString name;
     switch (event.GetId())
     {
     case wxID_BOLD:
+        name = _("Bold");
         // Anything but a normal weight (bold or light) goes back to normal.
         style.weight = style.weight == wxFONTWEIGHT_NORMAL ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL;
         break;
     case wxID_ITALIC:
+        name = _("Italic");
         style.style = style.style == wxFONTSTYLE_NORMAL ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL;
         break;
     default:
+        name = _("Underline");
         style.underline = !style.underline;
         break;
     }
-    field->SetFieldStyle(style);
-    field->MarkDirty();
+    Restyle(field, style, name);
 }
 
 void TextEditView::OnAlign(wxCommandEvent& event)
@@ -150,20 +245,23 @@ void TextEditView::OnAlign(wxCommandEvent& event)
     if (!field)
         return;
     FieldStyle style = field->GetFieldStyle();
+    wxString name;
     switch (event.GetId())
     {
     case wxID_JUSTIFY_CENTER:
+        name = _("Align Centre");
         style.align = wxTEXT_ALIGNMENT_CENTRE;
         break;
     case wxID_JUSTIFY_RIGHT:
+        name = _("Align Right");
         style.align = wxTEXT_ALIGNMENT_RIGHT;
         break;
     default:
+        name = _("Align Left");
         style.align = wxTEXT_ALIGNMENT_LEFT;
         break;
     }
-    field->SetFieldStyle(style);
-    field->MarkDirty();
+    Restyle(field, style, name);
 }
 
 void TextEditView::OnFont(wxCommandEvent&)
@@ -174,48 +272,55 @@ void TextEditView::OnFont(wxCommandEvent&)
     FontStyleDialog dialog(frame, field->GetFieldStyle());
     if (dialog.ShowModal() != wxID_OK)
         return;
-    field->SetFieldStyle(dialog.GetFieldStyle());
-    field->MarkDirty();
+    Restyle(field, dialog.GetFieldStyle(), _("Font"));
     field->SetSelection(0, 0);
     field->SetInsertionPoint(0);
 }
 
 void TextEditView::OnFullSheet(wxCommandEvent& event)
 {
-    GetLabelDocument()->fullSheet = event.IsChecked();
-    OnUpdate(nullptr, nullptr);
+    LabelDocument* doc = GetLabelDocument();
+    Layout after = Layout::Of(*doc);
+    after.fullSheet = event.IsChecked();
+    ChangeLayout(doc, _("Full Sheet"), after);
 }
 
 void TextEditView::OnDatLabel(wxCommandEvent& event)
 {
     LabelDocument* doc = GetLabelDocument();
-    doc->datLabel = event.IsChecked();
-    doc->Modify(true);
-    OnUpdate(nullptr, nullptr);
+    Layout after = Layout::Of(*doc);
+    after.datLabel = event.IsChecked();
+    // A DAT label has no full-sheet form; turning DAT off does not bring it back.
+    if (after.datLabel)
+        after.fullSheet = false;
+    ChangeLayout(doc, _("DAT Label"), after);
 }
 
 void TextEditView::OnPosition(wxCommandEvent& event)
 {
     LabelDocument* doc = GetLabelDocument();
-    struct
+    Layout after = Layout::Of(*doc);
+    after.topLeft = after.topRight = after.bottomLeft = after.bottomRight = false;
+    // At most one position; choosing the marked one again leaves none.
+    wxString name;
+    switch (event.GetId())
     {
-        int id;
-        bool* flag;
-    } positions[] = {{Cmd::TopLeft, &doc->topLeft},
-                     {Cmd::TopRight, &doc->topRight},
-                     {Cmd::BottomLeft, &doc->bottomLeft},
-                     {Cmd::BottomRight, &doc->bottomRight}};
-    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
-    for (auto& position : positions)
-    {
-        if (position.id == event.GetId())
-        {
-            *position.flag = event.IsChecked();
-            continue;
-        }
-        *position.flag = false;
-        if (bar)
-            bar->Check(position.id, false);
+    case Cmd::TopLeft:
+        after.topLeft = event.IsChecked();
+        name = _("Top Left");
+        break;
+    case Cmd::TopRight:
+        after.topRight = event.IsChecked();
+        name = _("Top Right");
+        break;
+    case Cmd::BottomLeft:
+        after.bottomLeft = event.IsChecked();
+        name = _("Bottom Left");
+        break;
+    default:
+        after.bottomRight = event.IsChecked();
+        name = _("Bottom Right");
+        break;
     }
-    doc->Modify(true);
+    ChangeLayout(doc, name, after);
 }

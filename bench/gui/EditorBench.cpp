@@ -5,10 +5,14 @@
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
 #include "document/LabelFile.h"
+#include "document/LabelHistory.h"
 #include "document/SafeFile.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +140,72 @@ void BM_ReadLabelIntoFields(benchmark::State& state)
     wxRemoveFile(path);
 }
 BENCHMARK(BM_ReadLabelIntoFields)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+// Move Down on a full-sheet label whose 72 track entries all hold text, with the undo
+// history recording each move (at its cap, so the oldest step is dropped each time) and
+// without any history, as the label would run without undo. The two are measured in
+// turn on the same label, so that the machine's load drifts alike for both; each Move
+// Down is followed by an untimed Move up that takes the texts back into place.
+// Times are the GUI thread's processor time.
+void BM_MoveDownFullSheetUndoCost(benchmark::State& state)
+{
+    auto* doc = wxStaticCast(OpenNewLabel(), LabelDocument);
+    MDIChild* frame = doc->GetEditorFrame();
+    doc->fullSheet = true;
+    doc->UpdateAllViews();
+    for (int e = 0; e < Entry::Count; ++e)
+        frame->Field(e)->SetEntryText(wxString::Format("Track number %d, a title of some length", e));
+    wxCommandProcessor* history = doc->GetCommandProcessor();
+    EntryField* focus = frame->Field(Entry::FrontLeft(0));
+    focus->SetFocus();
+    Settle();
+    auto* mainFrame = wxStaticCast(wxTheApp->GetTopWindow(), MainWindow);
+    wxCommandEvent down(wxEVT_MENU, wxID_DOWN), up(wxEVT_MENU, wxID_UP);
+    // The thread's own processor time: the machine may be busy with other work.
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    const auto moveDown = [&] {
+        const double start = threadSeconds();
+        mainFrame->OnEntryMoveDown(down);
+        const double seconds = threadSeconds() - start;
+        mainFrame->OnEntryMoveUp(up);
+        return seconds;
+    };
+    if (wxWindow::FindFocus() != focus)
+        state.SkipWithError("the entry field did not take the focus");
+    else
+    {
+        // Fill the history to its cap first.
+        for (int i = 0; i < LabelHistory::DefaultLimit; ++i)
+            moveDown();
+        double with = 0, without = 0;
+        for (auto _ : state)
+        {
+            const double withHistory = moveDown();
+            doc->SetCommandProcessor(nullptr);
+            without += moveDown();
+            doc->SetCommandProcessor(history);
+            with += withHistory;
+            state.SetIterationTime(withHistory);
+        }
+        const double n = double(state.iterations());
+        state.counters["with_history_us"] = 1e6 * with / n;
+        state.counters["without_us"] = 1e6 * without / n;
+        state.counters["added_us"] = 1e6 * (with - without) / n;
+        state.counters["added_pct"] = 100.0 * (with - without) / without;
+        state.counters["steps_kept"] = double(history->GetCommands().GetCount());
+        // The texts must still be there, or the moves measured shifted empty entries.
+        if (frame->Field(Entry::BackRight(16))->GetValue().empty())
+            state.SkipWithError("the entries ran empty");
+    }
+    doc->SetCommandProcessor(history);
+    doc->Modify(false);
+    CloseLabel(doc);
+}
+BENCHMARK(BM_MoveDownFullSheetUndoCost)->Unit(benchmark::kMicrosecond)->MinTime(3.0)->UseManualTime();
 
 // Memory: 20 labels kept open at once; the counter is the growth per label.
 void BM_MemoryPerOpenLabel(benchmark::State& state)

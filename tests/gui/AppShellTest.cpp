@@ -3,6 +3,7 @@
 
 #include "GuiTest.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/docview.h>
 #include <wx/filedlg.h>
@@ -47,6 +48,9 @@ const MenuRow mainMenuRows[] = {
     {1, "Paste", wxID_PASTE, "Paste clipboard to entry", true, wxITEM_NORMAL, false},
     {1, "Move up", wxID_UP, "Delete entry and move following entries up", true, wxITEM_NORMAL, false},
     {1, "Move Down", wxID_DOWN, "Move all entries down", true, wxITEM_NORMAL, false},
+    {1, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
+    {1, "&Undo\tCtrl+Z", wxID_UNDO, "Undo the last change", false, wxITEM_NORMAL, false},
+    {1, "&Redo\tCtrl+Shift+Z", wxID_REDO, "Redo the last change undone", false, wxITEM_NORMAL, false},
     {2, "Font", 10076, "", true, wxITEM_NORMAL, false},
     {2, "Bold", wxID_BOLD, "", true, wxITEM_NORMAL, false},
     {2, "Italic", wxID_ITALIC, "", true, wxITEM_NORMAL, false},
@@ -160,14 +164,22 @@ TEST(MainFrame, MenusMatchTheTableWithNothingOpen)
         EXPECT_EQ(item->GetKind(), row.kind);
         EXPECT_EQ(item->IsEnabled(), row.enabled);
         std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
-        if (row.id == wxID_SAVE)
+        const struct
+        {
+            int id, flags, key;
+        } accels[] = {{wxID_SAVE, wxACCEL_CTRL, 'S'},
+                      {wxID_UNDO, wxACCEL_CTRL, 'Z'},
+                      {wxID_REDO, wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'}};
+        const auto expected =
+            std::find_if(std::begin(accels), std::end(accels), [&](const auto& a) { return a.id == row.id; });
+        if (expected != std::end(accels))
         {
             ASSERT_TRUE(accel);
-            EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
-            EXPECT_EQ(accel->GetKeyCode(), 'S');
+            EXPECT_EQ(accel->GetFlags(), expected->flags);
+            EXPECT_EQ(accel->GetKeyCode(), expected->key);
         }
         else
-            EXPECT_FALSE(accel) << "only Save has an accelerator";
+            EXPECT_FALSE(accel) << "only Save, Undo and Redo have accelerators";
     }
     // Nothing else in the menus; the File menu may end in the recent files.
     for (int m = 1; m < 5; ++m)

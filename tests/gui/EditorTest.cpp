@@ -116,7 +116,8 @@ TEST_F(EditorTest, FieldsFollowTheLabelSize)
     Command(frame, 10078, 1);
     EXPECT_TRUE(doc->fullSheet);
     ExpectFieldsFor(frame, Full);
-    EXPECT_FALSE(doc->IsModified()) << "Full Sheet alone is not an edit";
+    // The label file stores the size, so closing must not drop it without asking.
+    EXPECT_TRUE(doc->IsModified()) << "Full Sheet is a change of the label";
 
     Command(frame, 10083, 1);
     EXPECT_TRUE(doc->datLabel);

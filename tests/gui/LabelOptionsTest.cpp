@@ -14,6 +14,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/cshelp.h>
+#include <wx/filefn.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -737,4 +738,85 @@ TEST_F(LabelOptionsTest, OpenPrintPreviewIsRedrawnAfterOk)
                 return false;
         return true;
     });
+}
+
+// The dialog's OK is one undo step: paths, pictures and both hide flags come back, the
+// pictures read again from their files; a picture whose file has gone stays empty and
+// the loader says why.
+TEST_F(LabelOptionsTest, OkIsOneUndoStepThatReadsPicturesBackFromTheirPaths)
+{
+    const wxString oldFront = SavePicture(dir, "old front.png", 2, 3, *wxRED);
+    const wxString backRight = SavePicture(dir, "br.png", 4, 4, *wxBLUE);
+    GivePicture(SlotFront, oldFront);
+    GivePicture(SlotBackRight, backRight);
+    doc->Modify(false);
+    const wxString newFront = SavePicture(dir, "new front.png", 5, 6, *wxGREEN);
+    const wxString spine = SavePicture(dir, "spine.png", 1, 7, *wxGREEN);
+
+    wxTEST_DIALOG(OpenOptions(),
+                  DriveOptions(wxID_OK,
+                               [&](labelOptions& d) {
+                                   Click(d.FindWindow(10001));
+                                   Click(d.FindWindow(10003));
+                                   Tick(d.GetFrontHideBox(), true);
+                                   Tick(d.GetBackHideBox(), true);
+                                   Tick(d.GetBackUseRightBox(), false);
+                               }),
+                  AnswerFile(newFront), AnswerFile(spine));
+    const PictureState after(doc);
+    ASSERT_EQ(doc->content.imagePath[SlotFront], newFront);
+    ASSERT_FALSE(doc->content.image[SlotBackRight].IsOk());
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Background Images");
+
+    struct Step
+    {
+        const char* name;
+        int command;
+        bool modified;
+        std::array<const char*, SlotCount> paths; // n: new front, o: old front, s: spine, b: back right
+        std::array<wxSize, SlotCount> sizes;      // 0 x 0: no picture
+        bool hide;
+    } steps[] = {
+        {"undo", wxID_UNDO, false, {"o", "", "", "", "b"}, {wxSize(2, 3), {}, {}, {}, wxSize(4, 4)}, false},
+        {"redo", wxID_REDO, true, {"n", "", "s", "", ""}, {wxSize(5, 6), {}, wxSize(1, 7), {}, {}}, true},
+    };
+    const auto path = [&](const char* key) -> wxString {
+        switch (*key)
+        {
+        case 'n':
+            return newFront;
+        case 'o':
+            return oldFront;
+        case 's':
+            return spine;
+        case 'b':
+            return backRight;
+        default:
+            return wxString();
+        }
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        Command(frame, s.command);
+        EXPECT_EQ(doc->IsModified(), s.modified);
+        EXPECT_EQ(doc->frontHideLine, s.hide);
+        EXPECT_EQ(doc->backHideLine, s.hide);
+        for (int slot = 0; slot < SlotCount; ++slot)
+        {
+            EXPECT_EQ(doc->content.imagePath[slot], path(s.paths[slot])) << "slot " << slot;
+            const wxImage& image = doc->content.image[slot];
+            EXPECT_EQ(image.IsOk() ? image.GetSize() : wxSize(), s.sizes[slot]) << "slot " << slot;
+        }
+    }
+
+    // Undo again after the old front picture's file has gone: the path comes back, the
+    // picture cannot, and the reader's error is shown.
+    ASSERT_TRUE(wxRemoveFile(oldFront));
+    CaptureLog log;
+    Command(frame, wxID_UNDO);
+    EXPECT_EQ(doc->content.imagePath[SlotFront], oldFront);
+    EXPECT_FALSE(doc->content.image[SlotFront].IsOk());
+    EXPECT_TRUE(doc->content.image[SlotBackRight].IsOk());
+    EXPECT_NE(log.text, "") << "the loader reports the missing file";
 }
