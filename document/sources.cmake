@@ -4,6 +4,7 @@ list(APPEND QB_CORE_SOURCES
   document/LabelFile.cpp
   document/SafeFile.cpp
   document/PictureFile.cpp
+  document/JpegDecode.cpp
 )
 list(APPEND QB_GUI_SOURCES
   document/LabelDocument.cpp
