@@ -13,6 +13,9 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -353,10 +356,19 @@ LoadRoute ChooseRoute(const wxString& path)
 // The framework's loader, as the program has always read pictures, then the reduction.
 bool LoadWithFramework(const wxString& path, const wxSize& target, wxImage& picture)
 {
-    wxImage loaded;
-    if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY) || !IsValidPicture(loaded))
-        return false;
-    picture = ReducePicture(loaded, target);
+    bool reduced = false;
+    {
+        wxImage loaded;
+        if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY) || !IsValidPicture(loaded))
+            return false;
+        picture = ReducePicture(loaded, target);
+        reduced = picture.GetSize() != loaded.GetSize();
+    }
+#ifdef __GLIBC__
+    // The full-size picture is gone; hand its memory back instead of keeping it resident.
+    if (reduced)
+        malloc_trim(0);
+#endif
     return IsValidPicture(picture);
 }
 
@@ -407,6 +419,24 @@ Weights AreaWeights(int from, int to)
     return w;
 }
 
+// One row of target pixels from a row of source pixels already summed down: each
+// value there is the pixel times WeightOne, and the weights across add another factor.
+template <int Channels>
+void ReduceRowAcross(const uint32_t* column, const Weights& across, int width, unsigned char* out)
+{
+    constexpr int shift = 2 * WeightBits;
+    for (int x = 0; x < width; ++x, out += Channels)
+    {
+        const uint32_t* in = column + size_t(across.first[x]) * Channels;
+        const uint32_t* weights = across.weight.data() + across.offset[x];
+        uint64_t sum[Channels] = {};
+        for (int k = 0; k < across.count[x]; ++k, in += Channels)
+            for (int c = 0; c < Channels; ++c)
+                sum[c] += uint64_t(weights[k]) * in[c];
+        for (int c = 0; c < Channels; ++c)
+            out[c] = static_cast<unsigned char>(std::min<uint64_t>((sum[c] + (uint64_t(1) << (shift - 1))) >> shift, 255));
+    }
+}
 } // namespace
 
 wxSize HeldPictureSize(const wxSize& original, const wxSize& target)
@@ -427,36 +457,28 @@ void ReducePixels(const unsigned char* source, const wxSize& from, int channels,
     const Weights across = AreaWeights(from.x, to.x);
     const Weights down = AreaWeights(from.y, to.y);
     const size_t sourceRow = size_t(from.x) * channels;
-    // One target row at a time: the source rows it covers are summed down into a row
-    // of 8-bit fixed point values, which is then reduced across.
+    // One target row at a time: the source rows it covers are summed down into one
+    // row, which is then reduced across.
     std::vector<uint32_t> column(sourceRow);
     for (int y = 0; y < to.y; ++y)
     {
-        std::fill(column.begin(), column.end(), 0u);
         for (int k = 0; k < down.count[y]; ++k)
         {
             const uint32_t weight = down.weight[down.offset[y] + k];
             const unsigned char* row = source + size_t(down.first[y] + k) * sourceRow;
-            for (size_t i = 0; i < sourceRow; ++i)
-                column[i] += weight * row[i];
+            uint32_t* sum = column.data();
+            if (k == 0)
+                for (size_t i = 0; i < sourceRow; ++i)
+                    sum[i] = weight * row[i];
+            else
+                for (size_t i = 0; i < sourceRow; ++i)
+                    sum[i] += weight * row[i];
         }
-        for (uint32_t& value : column)
-            value = (value + (1u << (WeightBits - 9))) >> (WeightBits - 8);
-
         unsigned char* out = target + size_t(y) * to.x * channels;
-        for (int x = 0; x < to.x; ++x)
-        {
-            const uint32_t* in = column.data() + size_t(across.first[x]) * channels;
-            const uint32_t* weights = across.weight.data() + across.offset[x];
-            for (int c = 0; c < channels; ++c)
-            {
-                uint32_t sum = 0;
-                for (int k = 0; k < across.count[x]; ++k)
-                    sum += weights[k] * in[size_t(k) * channels + c];
-                const uint32_t value = (sum + (1u << (WeightBits + 7))) >> (WeightBits + 8);
-                out[size_t(x) * channels + c] = static_cast<unsigned char>(std::min(value, 255u));
-            }
-        }
+        if (channels == 3)
+            ReduceRowAcross<3>(column.data(), across, to.x, out);
+        else
+            ReduceRowAcross<1>(column.data(), across, to.x, out);
     }
 }
 

@@ -18,7 +18,7 @@ bool ReadPictureSize(const wxString& path, long long* width, long long* height);
 // at least its own; never enlarged. An empty target keeps the original size.
 wxSize HeldPictureSize(const wxSize& original, const wxSize& target);
 
-// Reduces `from` pixels of `channels` interleaved bytes each to `to` pixels by area
+// Reduces `from` pixels of `channels` (1 or 3) interleaved bytes each to `to` pixels by area
 // averaging (every source pixel counts with the share of it that a target pixel
 // covers). `to` must not be larger than `from` in either direction.
 void ReducePixels(const unsigned char* source, const wxSize& from, int channels, unsigned char* target,

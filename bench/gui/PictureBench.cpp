@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -40,6 +41,14 @@ void Settle()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
     }
+}
+
+// CPU time of the whole process, every thread, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 long StatusKb(const char* key)
@@ -115,15 +124,17 @@ void BM_OpenLabelWithFivePhotos(benchmark::State& state)
     const Fixture& fixture = PhotoLabel();
     wxDocManager* manager = wxGetApp().GetDocManager();
     CloseLabel(manager->CreateDocument(wxString(), wxDOC_NEW)); // one-off set-up of the first frame
-    double added = 0, peak = 0;
+    double added = 0, peak = 0, cpu = 0;
     for (auto _ : state)
     {
         std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak count
         const long before = StatusKb("VmRSS:");
+        const double cpuBefore = ProcessCpuMs();
         const auto start = std::chrono::steady_clock::now();
         wxDocument* doc = manager->CreateDocument(fixture.label, wxDOC_SILENT);
         Settle();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += ProcessCpuMs() - cpuBefore;
         added += (StatusKb("VmRSS:") - before) / 1024.0;
         peak += (StatusKb("VmHWM:") - before) / 1024.0;
         if (!doc)
@@ -138,6 +149,7 @@ void BM_OpenLabelWithFivePhotos(benchmark::State& state)
     }
     state.counters["added_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = benchmark::Counter(peak, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenLabelWithFivePhotos)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
@@ -145,12 +157,14 @@ BENCHMARK(BM_OpenLabelWithFivePhotos)->Unit(benchmark::kMillisecond)->MinTime(3.
 void BM_FrameworkFullDecodeFive(benchmark::State& state)
 {
     const Fixture& fixture = PhotoLabel();
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state)
         for (const wxString& path : fixture.photos)
         {
             wxImage image(path, wxBITMAP_TYPE_ANY);
             benchmark::DoNotOptimize(image.GetData());
         }
+    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameworkFullDecodeFive)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
@@ -176,6 +190,7 @@ void BM_TurboScaledDecodeFive(benchmark::State& state)
 {
     const Fixture& fixture = PhotoLabel();
     const int threads = int(state.range(0));
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state)
     {
         std::vector<std::thread> workers;
@@ -188,6 +203,7 @@ void BM_TurboScaledDecodeFive(benchmark::State& state)
             worker.join();
     }
     state.counters["threads"] = threads;
+    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TurboScaledDecodeFive)
     ->Arg(1)
@@ -203,16 +219,21 @@ void BM_LoadFivePictures(benchmark::State& state)
     std::vector<PictureRequest> requests;
     for (int slot = 0; slot < SlotCount; ++slot)
         requests.push_back({fixture.photos[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
-    double held = 0;
+    double held = 0, added = 0;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state)
     {
+        const long before = StatusKb("VmRSS:");
         std::vector<wxImage> pictures;
         LoadBackgroundPictures(requests, pictures);
+        added += (StatusKb("VmRSS:") - before) / 1024.0;
         held = 0;
         for (const wxImage& picture : pictures)
             held += picture.GetWidth() * double(picture.GetHeight()) * 3 / (1024 * 1024);
     }
     state.counters["held_MB"] = held;
+    state.counters["added_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadFivePictures)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 } // namespace

@@ -308,8 +308,14 @@ TEST_F(PictureFileTest, ScaledJpegDecodeShowsThePicture)
     {
         SCOPED_TRACE(slot);
         const wxSize target = LabelLayout::PictureTarget(slot);
+        RgbPixels decoded;
+        ASSERT_TRUE(DecodeJpegFile(std::string(path.fn_str()), target, &decoded)) << "the decoder read it itself";
+        EXPECT_EQ(decoded.Size(), HeldPictureSize(original.GetSize(), target));
         wxImage held;
         ASSERT_TRUE(LoadBackgroundPicture(path, held, target));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.GetData()), size_t(held.GetWidth()) * held.GetHeight() * 3),
+                  std::string(reinterpret_cast<const char*>(decoded.Data()), size_t(decoded.Size().x) * decoded.Size().y * 3))
+            << "the loader holds what the decoder gave";
         const wxImage reference = ReducePicture(LoadWithFramework(path).image, target);
         ASSERT_EQ(held.GetSize(), reference.GetSize());
         EXPECT_LT(MeanDifference(held, reference), 2.0);
