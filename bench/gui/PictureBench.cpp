@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -84,6 +85,12 @@ struct Fixture
     wxString folder;
     std::vector<wxString> photos;
     wxString label;
+
+    ~Fixture()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(std::string(folder.fn_str()));
+    }
 };
 
 const Fixture& PhotoLabel()
