@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <system_error>
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -282,7 +283,6 @@ bool TgaSize(HeaderReader& r, long long* w, long long* h)
     *h = height;
     return true;
 }
-
 
 // The handler that the loader would pick: the first registered one that recognises the data.
 wxBitmapType DetectPictureType(wxInputStream& in)
@@ -580,8 +580,17 @@ std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requ
                 thread.join();
         }
     } workers;
-    for (size_t w = 0; w < workerCount; ++w)
-        workers.threads.emplace_back(work);
+    try
+    {
+        for (size_t w = 0; w < workerCount; ++w)
+            workers.threads.emplace_back(work);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: whatever no worker takes is decoded here.
+    }
+    if (workers.threads.empty())
+        work();
 
     // Meanwhile the other formats load here, and everything is finished in request
     // order, so any messages come as they would one picture after another.
