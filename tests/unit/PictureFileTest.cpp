@@ -304,6 +304,7 @@ TEST_F(PictureFileTest, ScaledJpegDecodeShowsThePicture)
 {
     const wxImage original = Pattern(3000, 2000);
     const wxString path = Save("photo.jpg", original, wxBITMAP_TYPE_JPEG);
+    const wxImage fullDecode = LoadWithFramework(path).image;
     for (ImageSlot slot : allSlots)
     {
         SCOPED_TRACE(slot);
@@ -316,7 +317,7 @@ TEST_F(PictureFileTest, ScaledJpegDecodeShowsThePicture)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.GetData()), size_t(held.GetWidth()) * held.GetHeight() * 3),
                   std::string(reinterpret_cast<const char*>(decoded.Data()), size_t(decoded.Size().x) * decoded.Size().y * 3))
             << "the loader holds what the decoder gave";
-        const wxImage reference = ReducePicture(LoadWithFramework(path).image, target);
+        const wxImage reference = ReducePicture(fullDecode, target);
         ASSERT_EQ(held.GetSize(), reference.GetSize());
         EXPECT_LT(MeanDifference(held, reference), 2.0);
         EXPECT_LT(MeanDifference(held, original.Scale(held.GetWidth(), held.GetHeight(), wxIMAGE_QUALITY_BOX_AVERAGE)),
