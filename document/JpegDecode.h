@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <wx/gdicmn.h>
 
 // RGB pixels, three bytes each, row after row; the buffer comes from malloc so
