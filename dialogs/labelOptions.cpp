@@ -1,6 +1,7 @@
 #include "dialogs/labelOptions.h"
 
 #include "app/MainWindow.h"
+#include "render/LabelLayout.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -334,7 +335,7 @@ void labelOptions::ChoosePicture(ImageSlot slot)
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString chosen = dialog.GetPath();
-    if (LoadBackgroundPicture(chosen, m_pictures[slot]))
+    if (LoadBackgroundPicture(chosen, m_pictures[slot], LabelLayout::PictureTarget(slot)))
         path = chosen;
     else
         path.clear();

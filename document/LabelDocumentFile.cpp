@@ -9,6 +9,7 @@
 #include "document/SafeFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
+#include "render/LabelLayout.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -106,14 +107,22 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     bottomLeft = record.bottomLeft;
     bottomRight = record.bottomRight;
 
+    // All pictures at once, each held at the size its slot can print; a picture that
+    // cannot be read (or is far too large) leaves the slot empty, and the loader says why.
+    std::vector<PictureRequest> requests;
+    std::vector<int> slots;
     for (int slot = 0; slot < SlotCount; ++slot)
     {
         if (record.imagePath[slot].empty())
             continue;
         content.imagePath[slot] = record.imagePath[slot];
-        // A picture that cannot be read (or is far too large) leaves the slot empty; the loader says why.
-        LoadBackgroundPicture(record.imagePath[slot], content.image[slot]);
+        requests.push_back({record.imagePath[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+        slots.push_back(slot);
     }
+    std::vector<wxImage> pictures;
+    LoadBackgroundPictures(requests, pictures);
+    for (size_t i = 0; i < slots.size(); ++i)
+        content.image[slots[i]] = pictures[i];
 
     Modify(false);
     bool excess = result.excess;

@@ -1,5 +1,6 @@
 #include "document/PictureFile.h"
 
+#include "document/JpegDecode.h"
 #include "document/SafeFile.h"
 
 #include <wx/intl.h>
@@ -7,12 +8,19 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <system_error>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -280,46 +288,31 @@ bool TgaSize(HeaderReader& r, long long* w, long long* h)
     return true;
 }
 
-// Opened without waiting, for a name that became something else since it was looked at.
-bool IsStillRegularFile(const wxString& path)
+// The handler that the loader would pick: the first registered one that recognises the data.
+wxBitmapType DetectPictureType(wxInputStream& in)
 {
-    const int fd = open(NativeFileName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0)
-        close(fd);
-    return regular;
-}
-
-} // namespace
-
-bool IsValidPicture(const wxImage& image)
-{
-    return image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0;
-}
-
-bool ReadPictureSize(const wxString& path, long long* width, long long* height)
-{
-    wxLogNull quiet; // an unreadable file is reported by the loader, not here
-    wxFFileInputStream in(path);
-    if (!in.IsOk())
-        return false;
-    // The handler that the loader would pick: the first registered one that recognises the data.
-    wxBitmapType type = wxBITMAP_TYPE_INVALID;
     for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext())
     {
         auto* handler = static_cast<wxImageHandler*>(node->GetData());
         in.SeekI(0);
         if (handler->CanRead(in))
-        {
-            type = handler->GetType();
-            break;
-        }
+            return handler->GetType();
     }
+    return wxBITMAP_TYPE_INVALID;
+}
+
+bool ReadPictureHeader(const wxString& path, wxBitmapType* type, long long* width, long long* height)
+{
+    wxLogNull quiet; // an unreadable file is reported by the loader, not here
+    wxFFileInputStream in(path);
+    *type = wxBITMAP_TYPE_INVALID;
+    if (!in.IsOk())
+        return false;
+    *type = DetectPictureType(in);
     HeaderReader reader(in);
     long long w = -1, h = -1;
     bool known = false;
-    switch (type)
+    switch (*type)
     {
     case wxBITMAP_TYPE_PNG: known = PngSize(reader, &w, &h); break;
     case wxBITMAP_TYPE_JPEG: known = JpegSize(reader, &w, &h); break;
@@ -339,28 +332,312 @@ bool ReadPictureSize(const wxString& path, long long* width, long long* height)
     return true;
 }
 
-bool LoadBackgroundPicture(const wxString& path, wxImage& picture)
+// Opened without waiting, for a name that became something else since it was looked at.
+bool IsStillRegularFile(const wxString& path)
 {
-    picture = wxImage();
+    const int fd = open(NativeFileName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0)
+        close(fd);
+    return regular;
+}
+
+// How one requested picture is loaded, decided on the calling thread before any decoding.
+enum class LoadRoute
+{
+    Refused,   // the checks at the entry said no, with a message
+    Framework, // the framework's image handlers, on the calling thread
+    Jpeg       // libjpeg-turbo on a worker thread, the framework when it fails
+};
+
+// The checks made before a picture file is decoded; a refused file gets its message here.
+LoadRoute ChooseRoute(const wxString& path)
+{
     // Opening a FIFO waits for a writer for ever, and a device may act on being opened:
     // only a regular file is opened, with the loader's own message for anything else.
     if (!IsRegularFile(NativeFileName(path)) || !IsStillRegularFile(path))
     {
         wxLogError(_("Failed to load image from file \"%s\"."), path);
-        return false;
+        return LoadRoute::Refused;
     }
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
     long long width = 0, height = 0;
+    const bool known = ReadPictureHeader(path, &type, &width, &height);
     // Compared by division: a corrupt header may claim sizes whose product overflows.
-    if (ReadPictureSize(path, &width, &height) && width > 0 && height > MaxBackgroundPixels / width)
+    if (known && width > 0 && height > MaxBackgroundPixels / width)
     {
         wxLogError(_("The picture \"%s\" is too large (%lld x %lld pixels); a background picture can have at most "
                      "%lld million pixels."),
                    path, width, height, MaxBackgroundPixels / 1000000);
-        return false;
+        return LoadRoute::Refused;
     }
-    wxImage loaded;
-    if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY) || !IsValidPicture(loaded))
-        return false;
-    picture = loaded;
-    return true;
+    return known && type == wxBITMAP_TYPE_JPEG ? LoadRoute::Jpeg : LoadRoute::Framework;
+}
+
+// The framework's loader, as the program has always read pictures, then the reduction.
+bool LoadWithFramework(const wxString& path, const wxSize& target, wxImage& picture)
+{
+    bool reduced = false;
+    {
+        wxImage loaded;
+        if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY) || !IsValidPicture(loaded))
+            return false;
+        picture = ReducePicture(loaded, target);
+        reduced = picture.GetSize() != loaded.GetSize();
+    }
+#ifdef __GLIBC__
+    // The full-size picture is gone; hand its memory back instead of keeping it resident.
+    if (reduced)
+        malloc_trim(0);
+#endif
+    return IsValidPicture(picture);
+}
+
+// Area-averaging weights of one direction: target pixel i takes source pixels
+// first[i] .. first[i] + count[i] - 1 with the weights weight[offset[i] ...], which add up to
+// WeightOne.
+constexpr int WeightBits = 14;
+constexpr uint32_t WeightOne = 1u << WeightBits;
+
+struct Weights
+{
+    std::vector<int> first, count, offset;
+    std::vector<uint32_t> weight;
+};
+
+Weights AreaWeights(int from, int to)
+{
+    Weights w;
+    w.first.resize(to);
+    w.count.resize(to);
+    w.offset.resize(to);
+    // In units of 1/to of a source pixel, target pixel i spans [i * from, (i + 1) * from)
+    // and source pixel j spans [j * to, (j + 1) * to).
+    for (int i = 0; i < to; ++i)
+    {
+        const long long begin = static_cast<long long>(i) * from;
+        const long long end = begin + from;
+        const int first = static_cast<int>(begin / to);
+        const int last = static_cast<int>((end - 1) / to);
+        w.first[i] = first;
+        w.count[i] = last - first + 1;
+        w.offset[i] = static_cast<int>(w.weight.size());
+        uint32_t sum = 0;
+        size_t largest = w.weight.size();
+        for (int j = first; j <= last; ++j)
+        {
+            const long long overlap =
+                std::min(end, static_cast<long long>(j + 1) * to) - std::max(begin, static_cast<long long>(j) * to);
+            const auto weight = static_cast<uint32_t>((overlap * WeightOne + from / 2) / from);
+            if (j == first || weight > w.weight[largest])
+                largest = w.weight.size();
+            w.weight.push_back(weight);
+            sum += weight;
+        }
+        // Rounding may leave the sum a little off: the largest share takes the difference.
+        w.weight[largest] += WeightOne - sum;
+    }
+    return w;
+}
+
+// One row of target pixels from a row of source pixels already summed down: each
+// value there is the pixel times WeightOne, and the weights across add another factor.
+template <int Channels>
+void ReduceRowAcross(const uint32_t* column, const Weights& across, int width, unsigned char* out)
+{
+    constexpr int shift = 2 * WeightBits;
+    for (int x = 0; x < width; ++x, out += Channels)
+    {
+        const uint32_t* in = column + size_t(across.first[x]) * Channels;
+        const uint32_t* weights = across.weight.data() + across.offset[x];
+        uint64_t sum[Channels] = {};
+        for (int k = 0; k < across.count[x]; ++k, in += Channels)
+            for (int c = 0; c < Channels; ++c)
+                sum[c] += uint64_t(weights[k]) * in[c];
+        for (int c = 0; c < Channels; ++c)
+            out[c] = static_cast<unsigned char>(std::min<uint64_t>((sum[c] + (uint64_t(1) << (shift - 1))) >> shift, 255));
+    }
+}
+} // namespace
+
+wxSize HeldPictureSize(const wxSize& original, const wxSize& target)
+{
+    if (target.x <= 0 || target.y <= 0 || original.x <= target.x || original.y <= target.y)
+        return original;
+    // The side that needs the smaller reduction decides; the other follows the aspect
+    // ratio, to the nearest pixel, which is never below its own target.
+    const long long ow = original.x, oh = original.y, tw = target.x, th = target.y;
+    if (tw * oh >= th * ow)
+        return wxSize(target.x, static_cast<int>((2 * oh * tw + ow) / (2 * ow)));
+    return wxSize(static_cast<int>((2 * ow * th + oh) / (2 * oh)), target.y);
+}
+
+void ReducePixels(const unsigned char* source, const wxSize& from, int channels, unsigned char* target,
+                  const wxSize& to)
+{
+    const Weights across = AreaWeights(from.x, to.x);
+    const Weights down = AreaWeights(from.y, to.y);
+    const size_t sourceRow = size_t(from.x) * channels;
+    // One target row at a time: the source rows it covers are summed down into one
+    // row, which is then reduced across.
+    std::vector<uint32_t> column(sourceRow);
+    for (int y = 0; y < to.y; ++y)
+    {
+        for (int k = 0; k < down.count[y]; ++k)
+        {
+            const uint32_t weight = down.weight[down.offset[y] + k];
+            const unsigned char* row = source + size_t(down.first[y] + k) * sourceRow;
+            uint32_t* sum = column.data();
+            if (k == 0)
+                for (size_t i = 0; i < sourceRow; ++i)
+                    sum[i] = weight * row[i];
+            else
+                for (size_t i = 0; i < sourceRow; ++i)
+                    sum[i] += weight * row[i];
+        }
+        unsigned char* out = target + size_t(y) * to.x * channels;
+        if (channels == 3)
+            ReduceRowAcross<3>(column.data(), across, to.x, out);
+        else
+            ReduceRowAcross<1>(column.data(), across, to.x, out);
+    }
+}
+
+wxImage ReducePicture(const wxImage& image, const wxSize& target)
+{
+    if (!IsValidPicture(image))
+        return image;
+    const wxSize from = image.GetSize();
+    const wxSize held = HeldPictureSize(from, target);
+    if (held == from)
+        return image;
+    auto* rgb = static_cast<unsigned char*>(std::malloc(size_t(held.x) * held.y * 3));
+    if (!rgb)
+        return wxImage();
+    ReducePixels(image.GetData(), from, 3, rgb, held);
+    wxImage reduced(held, rgb, false);
+    if (image.HasAlpha())
+    {
+        auto* alpha = static_cast<unsigned char*>(std::malloc(size_t(held.x) * held.y));
+        if (!alpha)
+            return wxImage();
+        ReducePixels(image.GetAlpha(), from, 1, alpha, held);
+        reduced.SetAlpha(alpha, false);
+    }
+    if (image.HasMask())
+        reduced.SetMaskColour(image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue());
+    return reduced;
+}
+
+bool IsValidPicture(const wxImage& image)
+{
+    return image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0;
+}
+
+bool ReadPictureSize(const wxString& path, long long* width, long long* height)
+{
+    wxBitmapType type;
+    return ReadPictureHeader(path, &type, width, height);
+}
+
+bool LoadBackgroundPicture(const wxString& path, wxImage& picture, const wxSize& target)
+{
+    std::vector<wxImage> pictures;
+    const bool loaded = LoadBackgroundPictures({{path, target}}, pictures).front();
+    picture = pictures.front();
+    return loaded;
+}
+
+std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requests, std::vector<wxImage>& pictures)
+{
+    const size_t count = requests.size();
+    pictures.assign(count, wxImage());
+    std::vector<bool> loaded(count, false);
+
+    // The checks and the choice of route on this thread, where the framework may log.
+    std::vector<LoadRoute> routes(count);
+    std::vector<std::string> jpegFiles(count);
+    std::vector<size_t> jpegs;
+    for (size_t i = 0; i < count; ++i)
+    {
+        routes[i] = ChooseRoute(requests[i].path);
+        if (routes[i] == LoadRoute::Jpeg)
+        {
+            jpegFiles[i] = std::string(requests[i].path.fn_str());
+            jpegs.push_back(i);
+        }
+    }
+
+    // JPEG files are decoded by a few workers, one file at a time each, into plain buffers.
+    std::vector<RgbPixels> decoded(count);
+    std::vector<std::promise<bool>> done(count);
+    std::vector<std::future<bool>> results(count);
+    for (size_t i : jpegs)
+        results[i] = done[i].get_future();
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t n = next++; n < jpegs.size(); n = next++)
+        {
+            const size_t i = jpegs[n];
+            bool ok = false;
+            try
+            {
+                ok = DecodeJpegFile(jpegFiles[i], requests[i].target, &decoded[i]);
+            }
+            catch (...)
+            {
+                ok = false; // out of memory: the framework gets its turn and reports it
+            }
+            done[i].set_value(ok);
+        }
+    };
+    const size_t workerCount = std::min<size_t>(jpegs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    struct Workers
+    {
+        std::vector<std::thread> threads;
+        ~Workers()
+        {
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    } workers;
+    try
+    {
+        for (size_t w = 0; w < workerCount; ++w)
+            workers.threads.emplace_back(work);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: whatever no worker takes is decoded here.
+    }
+    if (workers.threads.empty())
+        work();
+
+    // Meanwhile the other formats load here, and everything is finished in request
+    // order, so any messages come as they would one picture after another.
+    for (size_t i = 0; i < count; ++i)
+    {
+        switch (routes[i])
+        {
+        case LoadRoute::Refused:
+            break;
+        case LoadRoute::Framework:
+            loaded[i] = LoadWithFramework(requests[i].path, requests[i].target, pictures[i]);
+            break;
+        case LoadRoute::Jpeg:
+            if (results[i].get())
+            {
+                const wxSize size = decoded[i].Size();
+                pictures[i] = wxImage(size, decoded[i].Release(), false);
+                loaded[i] = IsValidPicture(pictures[i]);
+            }
+            else
+                loaded[i] = LoadWithFramework(requests[i].path, requests[i].target, pictures[i]);
+            break;
+        }
+        if (!loaded[i])
+            pictures[i] = wxImage();
+    }
+    return loaded;
 }

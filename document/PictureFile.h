@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -11,10 +13,39 @@ constexpr long long MaxBackgroundPixels = 100000000LL;
 // TIFF, PNM, PCX, TGA, XPM); false when the format is none of those or the header is bad.
 bool ReadPictureSize(const wxString& path, long long* width, long long* height);
 
-// Loads a background picture, first picture of the file, format detected from the data.
-// The framework reports a file it cannot read; a picture larger than
-// MaxBackgroundPixels is refused with an error of its own. On failure `picture` is empty.
-bool LoadBackgroundPicture(const wxString& path, wxImage& picture);
+// The size a picture of `original` size is held at so that it still covers `target`:
+// reduced with its aspect ratio kept until one side meets its target and the other is
+// at least its own; never enlarged. An empty target keeps the original size.
+wxSize HeldPictureSize(const wxSize& original, const wxSize& target);
+
+// Reduces `from` pixels of `channels` (1 or 3) interleaved bytes each to `to` pixels by area
+// averaging (every source pixel counts with the share of it that a target pixel
+// covers). `to` must not be larger than `from` in either direction.
+void ReducePixels(const unsigned char* source, const wxSize& from, int channels, unsigned char* target,
+                  const wxSize& to);
+
+// A copy of `image` reduced to HeldPictureSize(its size, target); the image itself
+// when it is no larger than that.
+wxImage ReducePicture(const wxImage& image, const wxSize& target);
+
+// Loads a background picture, first picture of the file, format detected from the data,
+// and holds it at HeldPictureSize(its size, target). JPEG files are decoded at a reduced
+// scale where the decoder can. The framework reports a file it cannot read; a picture
+// larger than MaxBackgroundPixels is refused with an error of its own. On failure
+// `picture` is empty.
+bool LoadBackgroundPicture(const wxString& path, wxImage& picture, const wxSize& target = wxSize());
+
+// One picture of a label to load: its file and the size it is needed at.
+struct PictureRequest
+{
+    wxString path;
+    wxSize target;
+};
+
+// Loads several pictures as LoadBackgroundPicture does, the JPEG files decoded in
+// parallel; the messages come in the order of the requests, as one by one.
+// pictures[i] receives request i; the result says which loaded.
+std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requests, std::vector<wxImage>& pictures);
 
 // A loaded picture with pixels: what counts as a slot holding a picture.
 bool IsValidPicture(const wxImage& image);

@@ -5,8 +5,11 @@ list(APPEND QB_CORE_SOURCES
   document/SafeFile.cpp
   document/PictureFile.cpp
   document/LabelHistory.cpp
+  document/JpegDecode.cpp
 )
 list(APPEND QB_GUI_SOURCES
   document/LabelDocument.cpp
   document/LabelDocumentFile.cpp
 )
+# The pixel loops of the picture reduction want the vectoriser.
+set_source_files_properties(document/PictureFile.cpp PROPERTIES COMPILE_OPTIONS "-O3")

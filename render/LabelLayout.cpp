@@ -1,5 +1,7 @@
 #include "render/LabelLayout.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int RowPitch = 9;
@@ -130,6 +132,35 @@ LabelLayout LabelLayout::Compute(const LabelLayoutInput& in)
     l.footerLeftX = x0 + 3;
     l.footerRightEdge = x0 + w - 1;
     return l;
+}
+
+LayoutRect LabelLayout::LargestPictureRect(ImageSlot slot)
+{
+    LayoutRect largest;
+    // Normal, full sheet and DAT, each with and without the right-hand pictures.
+    for (int size = 0; size < 3; ++size)
+        for (bool rightPictures : {false, true})
+        {
+            LabelLayoutInput in;
+            in.fullSheet = size == 1;
+            in.datLabel = size == 2;
+            in.picture.fill(true);
+            in.picture[SlotFrontRight] = in.picture[SlotBackRight] = rightPictures;
+            for (const PicturePlacement& placed : Compute(in).pictures)
+                if (placed.slot == slot)
+                {
+                    largest.width = std::max(largest.width, placed.rect.width);
+                    largest.height = std::max(largest.height, placed.rect.height);
+                }
+        }
+    return largest;
+}
+
+wxSize LabelLayout::PictureTarget(ImageSlot slot)
+{
+    const LayoutRect rect = LargestPictureRect(slot);
+    auto pixels = [](int points) { return (points * PictureDpi + 71) / 72; };
+    return wxSize(pixels(rect.width), pixels(rect.height));
 }
 
 std::vector<LayoutLine> LabelLayout::Lines() const

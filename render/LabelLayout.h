@@ -140,6 +140,14 @@ struct LabelLayout
 
     static LabelLayout Compute(const LabelLayoutInput& in);
 
+    // The largest width and the largest height, in points, that a slot's picture
+    // rectangle takes over every label size and every combination of pictures.
+    static LayoutRect LargestPictureRect(ImageSlot slot);
+    // Pictures are held with at least this many pixels per inch over that rectangle.
+    static constexpr int PictureDpi = 600;
+    // The pixels a slot's picture needs: LargestPictureRect at PictureDpi, rounded up.
+    static wxSize PictureTarget(ImageSlot slot);
+
     // The fold lines and separators in drawing order, separators only when drawn.
     std::vector<LayoutLine> Lines() const;
 

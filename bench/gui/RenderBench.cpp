@@ -1,9 +1,11 @@
 // Drawing a label with five 12-megapixel pictures: one page at 600 dpi, one
 // preview page at 100 % zoom, and beside each the floor, the bare rescaling of
-// the same five pictures to the same pixel sizes.
+// the same five pictures to the same pixel sizes. Each with the pictures at full
+// size, as they were once held, and ("Held") at the size the loader holds them.
 
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
+#include "document/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
@@ -49,17 +51,23 @@ wxImage Gradient(int seed)
     return image;
 }
 
-// One open label with all five pictures and a filled-in track list, made once.
-TextEditView* LabelWithPictures()
+// One open label with all five pictures and a filled-in track list, made once: the
+// pictures at full size, or reduced as the loader holds them.
+TextEditView* LabelWithPictures(bool held = false)
 {
-    static TextEditView* view = nullptr;
+    static TextEditView* views[2] = {nullptr, nullptr};
+    TextEditView*& view = views[held];
     if (view)
         return view;
     wxDocument* doc = wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     Settle();
     auto* label = wxStaticCast(doc, LabelDocument);
     for (int slot = 0; slot < SlotCount; ++slot)
-        label->content.image[slot] = Gradient(slot);
+    {
+        const wxImage full = Gradient(slot);
+        label->content.image[slot] =
+            held ? ReducePicture(full, LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))) : full;
+    }
     view = wxStaticCast(doc->GetFirstView(), TextEditView);
     MDIChild* editor = view->GetEditorFrame();
     editor->Field(Entry::Title)->SetEntryText("Benchmark Mixtape");
@@ -87,9 +95,9 @@ std::vector<wxSize> PictureSizes(TextEditView* view, double pixelsPerPoint)
     return sizes;
 }
 
-void RescaleFloor(benchmark::State& state, double pixelsPerPoint)
+void RescaleFloor(benchmark::State& state, double pixelsPerPoint, bool held = false)
 {
-    TextEditView* view = LabelWithPictures();
+    TextEditView* view = LabelWithPictures(held);
     const std::vector<wxSize> sizes = PictureSizes(view, pixelsPerPoint);
     const auto& images = view->GetLabelDocument()->content.image;
     const ImageSlot slots[] = {SlotFront, SlotFrontRight, SlotSpine, SlotBack, SlotBackRight};
@@ -108,10 +116,16 @@ void BM_RescaleFloor600dpi(benchmark::State& state)
 }
 BENCHMARK(BM_RescaleFloor600dpi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The card and its footer on a 600 dpi page: everything the renderer draws.
-void BM_RenderPage600dpi(benchmark::State& state)
+void BM_RescaleFloor600dpiHeld(benchmark::State& state)
 {
-    TextEditView* view = LabelWithPictures();
+    RescaleFloor(state, Dpi / 72.0, true);
+}
+BENCHMARK(BM_RescaleFloor600dpiHeld)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The card and its footer on a 600 dpi page: everything the renderer draws.
+void RenderPage600dpi(benchmark::State& state, bool held)
+{
+    TextEditView* view = LabelWithPictures(held);
     const int width = (9 + 288 + 3) * Dpi / 72;
     const int height = (9 + 273 + 12) * Dpi / 72;
     wxBitmap page(width, height, 24);
@@ -126,7 +140,18 @@ void BM_RenderPage600dpi(benchmark::State& state)
         printout.SetDC(nullptr);
     }
 }
+
+void BM_RenderPage600dpi(benchmark::State& state)
+{
+    RenderPage600dpi(state, false);
+}
 BENCHMARK(BM_RenderPage600dpi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RenderPage600dpiHeld(benchmark::State& state)
+{
+    RenderPage600dpi(state, true);
+}
+BENCHMARK(BM_RenderPage600dpiHeld)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RescaleFloorPreview100(benchmark::State& state)
 {
@@ -134,11 +159,17 @@ void BM_RescaleFloorPreview100(benchmark::State& state)
 }
 BENCHMARK(BM_RescaleFloorPreview100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+void BM_RescaleFloorPreview100Held(benchmark::State& state)
+{
+    RescaleFloor(state, PreviewPixelsPerPoint, true);
+}
+BENCHMARK(BM_RescaleFloorPreview100Held)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // One rendering of the preview page at 100 %, as the preview window does it on
 // a zoom or page change, in the real preview window.
-void BM_PreviewPage100(benchmark::State& state)
+void PreviewPage100(benchmark::State& state, bool held)
 {
-    TextEditView* view = LabelWithPictures();
+    TextEditView* view = LabelWithPictures(held);
     auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout());
     auto* frame = new wxPreviewFrame(preview, wxTheApp->GetTopWindow(), "Print Preview");
     frame->Initialize();
@@ -150,5 +181,16 @@ void BM_PreviewPage100(benchmark::State& state)
     frame->Close(true);
     Settle();
 }
+
+void BM_PreviewPage100(benchmark::State& state)
+{
+    PreviewPage100(state, false);
+}
 BENCHMARK(BM_PreviewPage100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_PreviewPage100Held(benchmark::State& state)
+{
+    PreviewPage100(state, true);
+}
+BENCHMARK(BM_PreviewPage100Held)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace

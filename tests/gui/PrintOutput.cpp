@@ -152,14 +152,12 @@ wxColour Raster::At(int x, int y) const
     return wxColour(rgb[i], rgb[i + 1], rgb[i + 2]);
 }
 
-Raster Rasterize(const wxString& pdfPath, int dpi)
+namespace
+{
+Raster ReadPpm(const wxString& path)
 {
     Raster raster;
-    const wxString prefix = pdfPath + "-raster";
-    if (!Run(wxString::Format("pdftoppm -r %d -f 1 -l 1 -singlefile %s %s", dpi, Quoted(pdfPath), Quoted(prefix)),
-             nullptr))
-        return raster;
-    std::ifstream in((prefix + ".ppm").utf8_string(), std::ios::binary);
+    std::ifstream in(path.utf8_string(), std::ios::binary);
     std::string magic;
     int maxValue = 0;
     in >> magic >> raster.width >> raster.height >> maxValue;
@@ -170,8 +168,27 @@ Raster Rasterize(const wxString& pdfPath, int dpi)
     in.read(reinterpret_cast<char*>(raster.rgb.data()), std::streamsize(raster.rgb.size()));
     if (!in)
         return Raster();
+    return raster;
+}
+} // namespace
+
+Raster Rasterize(const wxString& pdfPath, int dpi)
+{
+    const wxString prefix = pdfPath + "-raster";
+    if (!Run(wxString::Format("pdftoppm -r %d -f 1 -l 1 -singlefile %s %s", dpi, Quoted(pdfPath), Quoted(prefix)),
+             nullptr))
+        return Raster();
+    Raster raster = ReadPpm(prefix + ".ppm");
     raster.pixelsPerPoint = dpi / 72.0;
     return raster;
+}
+
+Raster EmbeddedPicture(const wxString& pdfPath, int index)
+{
+    const wxString prefix = pdfPath + "-picture";
+    if (!Run(wxString::Format("pdfimages -f 1 -l 1 %s %s", Quoted(pdfPath), Quoted(prefix)), nullptr))
+        return Raster();
+    return ReadPpm(wxString::Format("%s-%03d.ppm", prefix, index));
 }
 
 Raster FromImage(const wxImage& image, double pixelsPerPoint)

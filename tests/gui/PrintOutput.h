@@ -56,6 +56,9 @@ struct Raster
     wxColour At(int x, int y) const;
 };
 Raster Rasterize(const wxString& pdfPath, int dpi);
+// The pixels of the `index`th picture embedded in a PDF's first page, exactly as
+// stored, extracted by pdfimages; pixelsPerPoint is left at 1.
+Raster EmbeddedPicture(const wxString& pdfPath, int index);
 Raster FromImage(const wxImage& image, double pixelsPerPoint);
 
 // A rectangle in points (or pixels), edges as doubles.

@@ -5,11 +5,14 @@
 #include "EditorFixture.h"
 #include "PrintOutput.h"
 
+#include "document/LabelFile.h"
+#include "document/SafeFile.h"
 #include "render/LabelRenderer.h"
 #include "render/MyPrintOut.h"
 
 #include <cstdlib>
 #include <cups/cups.h>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <wx/dcmemory.h>
@@ -397,6 +400,76 @@ TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
     // Printing resampled copies; the document keeps its pictures.
     EXPECT_EQ(doc->content.image[SlotFront].GetSize(), wxSize(40, 30));
     EXPECT_EQ(doc->content.image[SlotBack].GetSize(), wxSize(20, 10));
+}
+
+namespace
+{
+// A fine test pattern larger than the front needs: a one-pixel checkerboard on the
+// left, thin colour stripes in the middle, two colours meeting on a sharp slanted
+// edge on the right.
+wxImage FinePattern(int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* p = image.GetData();
+    const unsigned char stripes[][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}, {255, 230, 0}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3)
+        {
+            if (x < width / 3)
+                p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+            else if (x < 2 * width / 3)
+                std::copy_n(stripes[(x / 3) % 4], 3, p);
+            else
+            {
+                const bool above = 3 * (x - 2 * width / 3) < y;
+                p[0] = above ? 20 : 250;
+                p[1] = above ? 40 : 120;
+                p[2] = above ? 200 : 10;
+            }
+        }
+    return image;
+}
+
+double MeanError(const printtest::Raster& printed, const wxImage& reference)
+{
+    double sum = 0;
+    for (size_t i = 0; i < printed.rgb.size(); ++i)
+        sum += std::abs(int(printed.rgb[i]) - int(reference.GetData()[i]));
+    return sum / double(printed.rgb.size());
+}
+} // namespace
+
+// A label opened with a finely patterned front picture, printed at 600 dpi: the picture
+// in the PDF is closer to a careful resampling of the original than the nearest-pixel
+// shrinking of the full picture that printing used to do.
+TEST_F(PrintTest, PicturePrintsCloserToTheOriginalThanNearestPixelShrinking)
+{
+    const wxImage original = FinePattern(3200, 2100);
+    const wxString picture = dir.File("pattern.png");
+    ASSERT_TRUE(original.SaveFile(picture, wxBITMAP_TYPE_PNG));
+    LabelRecord record;
+    record.imagePath[SlotFront] = picture;
+    record.topLeft = true;
+    wxString error;
+    const wxString label = dir.File("pattern.lbl");
+    ASSERT_TRUE(SaveFileAtomically(label, WriteLabelXml(record, dir.Path(), "1", "test", &error), &error)) << error;
+    ASSERT_TRUE(doc->OnOpenDocument(label));
+    ASSERT_TRUE(doc->content.image[SlotFront].IsOk());
+
+    const wxString pdf = PrintToPdf("pattern", 600);
+    const printtest::Raster printed = printtest::EmbeddedPicture(pdf, 0);
+    ASSERT_TRUE(printed.IsOk());
+    // The picture fills the front at the printer's resolution.
+    EXPECT_NEAR(printed.width, 288 * 600 / 72.0, 1.0);
+    EXPECT_NEAR(printed.height, 188 * 600 / 72.0, 1.0);
+
+    const wxImage reference = original.Scale(printed.width, printed.height, wxIMAGE_QUALITY_BOX_AVERAGE);
+    const wxImage nearest = original.Scale(printed.width, printed.height, wxIMAGE_QUALITY_NORMAL);
+    const double now = MeanError(printed, reference);
+    const double before = MeanError(printtest::FromImage(nearest, 1.0), reference);
+    std::cout << "mean error against the careful resampling: printed " << now << ", nearest-pixel " << before
+              << " (of 255)\n";
+    EXPECT_LT(now, before);
 }
 
 TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)

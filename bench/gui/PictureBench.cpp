@@ -1,0 +1,246 @@
+// Opening a label with five 12-megapixel JPEG background pictures, as File > Open
+// does, with the time and the memory it adds; beside it the floors: the five files
+// decoded at full size by the framework, and a bare libjpeg-turbo decode of the same
+// files at the scale the loader picks.
+
+#include "app/QuillboxApp.h"
+#include "document/JpegDecode.h"
+#include "document/LabelDocument.h"
+#include "document/LabelFile.h"
+#include "document/PictureFile.h"
+#include "document/SafeFile.h"
+#include "render/LabelLayout.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <turbojpeg.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/docview.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+namespace
+{
+constexpr int PhotoWidth = 4240; // 12 megapixels, a phone camera's picture
+constexpr int PhotoHeight = 2832;
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// CPU time of the whole process, every thread, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long StatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return 0;
+}
+
+// Gradients with some grain, so the files are about as large as a camera's.
+wxImage Photo(int seed)
+{
+    wxImage image(PhotoWidth, PhotoHeight, false);
+    std::minstd_rand noise(seed + 1);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < PhotoHeight; ++y)
+        for (int x = 0; x < PhotoWidth; ++x, p += 3)
+        {
+            const int grain = int(noise() % 25) - 12;
+            p[0] = wxByte(std::clamp(x * 255 / PhotoWidth + seed * 40 + grain, 0, 255));
+            p[1] = wxByte(std::clamp(y * 255 / PhotoHeight + grain, 0, 255));
+            p[2] = wxByte(std::clamp(((x / 64 + y / 64) % 2) * 120 + seed * 20 + grain, 0, 255));
+        }
+    return image;
+}
+
+// Five JPEG files (quality 90) and a label that uses them in its five slots, made once.
+struct Fixture
+{
+    wxString folder;
+    std::vector<wxString> photos;
+    wxString label;
+
+    ~Fixture()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(std::string(folder.fn_str()));
+    }
+};
+
+const Fixture& PhotoLabel()
+{
+    static Fixture fixture;
+    if (!fixture.label.empty())
+        return fixture;
+    fixture.folder = wxFileName::CreateTempFileName("qb-photos");
+    wxRemoveFile(fixture.folder);
+    wxMkdir(fixture.folder);
+    LabelRecord record;
+    for (int slot = 0; slot < SlotCount; ++slot)
+    {
+        wxImage photo = Photo(slot);
+        photo.SetOption(wxIMAGE_OPTION_QUALITY, 90);
+        const wxString path = fixture.folder + wxString::Format("/photo%d.jpg", slot);
+        photo.SaveFile(path, wxBITMAP_TYPE_JPEG);
+        fixture.photos.push_back(path);
+        record.imagePath[slot] = path;
+    }
+    record.text[Entry::Title] = "Holiday 2026";
+    fixture.label = fixture.folder + "/photos.lbl";
+    wxString error;
+    SaveFileAtomically(fixture.label, WriteLabelXml(record, fixture.folder, "1", "bench", &error), &error);
+    return fixture;
+}
+
+void CloseLabel(wxDocument* doc)
+{
+    wxGetApp().GetDocManager()->CloseDocument(doc, true);
+    Settle();
+}
+
+// File > Open of the label, until its frame is up: wall time, and the memory the open
+// label adds (resident) and needed at its peak while opening.
+void BM_OpenLabelWithFivePhotos(benchmark::State& state)
+{
+    const Fixture& fixture = PhotoLabel();
+    wxDocManager* manager = wxGetApp().GetDocManager();
+    CloseLabel(manager->CreateDocument(wxString(), wxDOC_NEW)); // one-off set-up of the first frame
+    double added = 0, peak = 0, cpu = 0;
+    for (auto _ : state)
+    {
+        std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak count
+        const long before = StatusKb("VmRSS:");
+        const double cpuBefore = ProcessCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        wxDocument* doc = manager->CreateDocument(fixture.label, wxDOC_SILENT);
+        Settle();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += ProcessCpuMs() - cpuBefore;
+        added += (StatusKb("VmRSS:") - before) / 1024.0;
+        peak += (StatusKb("VmHWM:") - before) / 1024.0;
+        if (!doc)
+        {
+            state.SkipWithError("the label did not open");
+            break;
+        }
+        for (const wxImage& image : wxStaticCast(doc, LabelDocument)->content.image)
+            if (!image.IsOk())
+                state.SkipWithError("a picture did not load");
+        CloseLabel(doc);
+    }
+    state.counters["added_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = benchmark::Counter(peak, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OpenLabelWithFivePhotos)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
+
+// Floor of the way pictures used to load: the framework decodes each file at full size.
+void BM_FrameworkFullDecodeFive(benchmark::State& state)
+{
+    const Fixture& fixture = PhotoLabel();
+    const double cpuBefore = ProcessCpuMs();
+    for (auto _ : state)
+        for (const wxString& path : fixture.photos)
+        {
+            wxImage image(path, wxBITMAP_TYPE_ANY);
+            benchmark::DoNotOptimize(image.GetData());
+        }
+    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameworkFullDecodeFive)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The physical floor: libjpeg-turbo alone decoding each file at the scale the loader
+// picks for its slot, nothing reduced or converted; one after another (the CPU it
+// takes) and spread over the machine's cores (the wall time it can take).
+void TurboScaledDecode(const wxString& path, ImageSlot slot)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+    tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourSpace);
+    const wxSize held = HeldPictureSize(wxSize(width, height), LabelLayout::PictureTarget(slot));
+    const wxSize scaled = JpegDecodeSize(wxSize(width, height), held);
+    std::vector<unsigned char> rgb(size_t(scaled.x) * scaled.y * 3);
+    tjDecompress2(decoder, bytes.data(), bytes.size(), rgb.data(), scaled.x, 0, scaled.y, TJPF_RGB, 0);
+    benchmark::DoNotOptimize(rgb.data());
+    tjDestroy(decoder);
+}
+
+void BM_TurboScaledDecodeFive(benchmark::State& state)
+{
+    const Fixture& fixture = PhotoLabel();
+    const int threads = int(state.range(0));
+    const double cpuBefore = ProcessCpuMs();
+    for (auto _ : state)
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (int slot = t; slot < SlotCount; slot += threads)
+                    TurboScaledDecode(fixture.photos[slot], static_cast<ImageSlot>(slot));
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    state.counters["threads"] = threads;
+    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TurboScaledDecodeFive)
+    ->Arg(1)
+    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+// The loader alone, without the frame: the five pictures decoded, reduced and held.
+void BM_LoadFivePictures(benchmark::State& state)
+{
+    const Fixture& fixture = PhotoLabel();
+    std::vector<PictureRequest> requests;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        requests.push_back({fixture.photos[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+    double held = 0, added = 0;
+    const double cpuBefore = ProcessCpuMs();
+    for (auto _ : state)
+    {
+        const long before = StatusKb("VmRSS:");
+        std::vector<wxImage> pictures;
+        LoadBackgroundPictures(requests, pictures);
+        added += (StatusKb("VmRSS:") - before) / 1024.0;
+        held = 0;
+        for (const wxImage& picture : pictures)
+            held += picture.GetWidth() * double(picture.GetHeight()) * 3 / (1024 * 1024);
+    }
+    state.counters["held_MB"] = held;
+    state.counters["added_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LoadFivePictures)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+} // namespace
