@@ -2,8 +2,6 @@
 
 #include "version/VersionBlock.h"
 
-#include <wx/app.h>
-#include <wx/stdpaths.h>
 #include <wx/strconv.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(VVersionInfo, wxObject);
@@ -22,9 +20,18 @@ bool VVersionInfo::LoadFromFile(const wxString& pszFileName)
 {
     if (pszFileName.empty())
         return false;
-    FreeBlock();
 
-    const std::string fileName(pszFileName.fn_str());
+    // The file-name encoding follows the locale; a name it cannot express (an
+    // install folder "bin é" under the C locale) is tried as UTF-8 rather than lost.
+    const wxCharBuffer local = pszFileName.fn_str();
+    const std::string fileName = local.length() > 0 ? std::string(local.data(), local.length())
+                                                    : pszFileName.utf8_string();
+    return LoadFromPath(fileName);
+}
+
+bool VVersionInfo::LoadFromPath(const std::string& fileName)
+{
+    FreeBlock();
     const std::uint32_t size = VersionBlock::GetInfoSize(fileName);
     if (size == 0)
         return false;
@@ -54,11 +61,10 @@ bool VVersionInfo::LoadFromFile(const wxString& pszFileName)
 
 bool VVersionInfo::LoadFromExecutable(int)
 {
-    // wxStandardPaths needs an application's traits; without an application
-    // (display-free tools and tests) the kernel's link to the executable does.
-    const wxString path = wxAppConsole::GetTraitsIfExists() ? wxStandardPaths::Get().GetExecutablePath()
-                                                            : wxString("/proc/self/exe");
-    return LoadFromFile(path);
+    // The kernel's link opens the running file itself, whatever its path and the
+    // locale: the framework's path of the executable is empty when the locale
+    // cannot decode the folder's name.
+    return LoadFromPath("/proc/self/exe");
 }
 
 wxString VVersionInfo::GetItem(const wxString& pszItem) const

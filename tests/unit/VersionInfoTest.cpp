@@ -406,3 +406,23 @@ TEST(VersionBlockTest, EncoderRejectsUnaddressableRecords)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(VersionInfoTest, FolderNamedInNonAsciiIsReadUnderTheCLocale)
+{
+    // The test program runs in the C locale, which cannot spell "é" in a file name.
+    const fs::path folder = m_dir / "bin \xC3\xA9";
+    fs::create_directory(folder);
+    const fs::path program = folder / "quillbox";
+    {
+        const Bytes bytes = Embedded(Encode(SingleTable(UkEnglish, {{"ProductVersion", u"5.0.1"}})));
+        std::ofstream out(program, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    VVersionInfo info;
+    ASSERT_TRUE(info.LoadFromFile(wxString::FromUTF8(program.string())));
+    EXPECT_EQ(info.GetProductVersion(), "5.0.1");
+}
+} // namespace
