@@ -1,6 +1,7 @@
 #include "document/LabelFile.h"
 #include "document/SafeFile.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -383,6 +384,8 @@ const StyleCase StyleCases[] = {
      {{"family", "MAX"}},
      nullptr},
     {"size zero", [](FieldStyle& s) { s.pointSize = 0; }, {{"ptsize", "0"}}, nullptr},
+    {"negative size keeps its minus sign", [](FieldStyle& s) { s.pointSize = -12; }, {{"ptsize", "-12"}}, nullptr},
+    {"smallest size there is", [](FieldStyle& s) { s.pointSize = INT_MIN; }, {{"ptsize", "-2147483648"}}, nullptr},
     {"face Arial in any case reads back as Arial",
      [](FieldStyle& s) { s.face = "ARIAL"; },
      {},
