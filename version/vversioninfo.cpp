@@ -21,12 +21,15 @@ bool VVersionInfo::LoadFromFile(const wxString& pszFileName)
     if (pszFileName.empty())
         return false;
 
-    // The file-name encoding follows the locale; a name it cannot express (an
-    // install folder "bin é" under the C locale) is tried as UTF-8 rather than lost.
+    // The file-name encoding follows the locale: under none the framework spells "é"
+    // in Latin-1, the name of another file than the "bin é" a UTF-8 system holds.
+    // A name the locale's bytes do not find is tried in UTF-8.
     const wxCharBuffer local = pszFileName.fn_str();
-    const std::string fileName = local.length() > 0 ? std::string(local.data(), local.length())
-                                                    : pszFileName.utf8_string();
-    return LoadFromPath(fileName);
+    const std::string localName(local.data() ? local.data() : "", local.length());
+    if (LoadFromPath(localName))
+        return true;
+    const std::string utf8 = pszFileName.utf8_string();
+    return utf8 != localName && LoadFromPath(utf8);
 }
 
 bool VVersionInfo::LoadFromPath(const std::string& fileName)

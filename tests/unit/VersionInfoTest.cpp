@@ -3,6 +3,7 @@
 #include "version/vversioninfo.h"
 
 #include <gtest/gtest.h>
+#include <wx/strconv.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -411,7 +412,16 @@ namespace
 {
 TEST_F(VersionInfoTest, FolderNamedInNonAsciiIsReadUnderTheCLocale)
 {
-    // The test program runs in the C locale, which cannot spell "é" in a file name.
+    // Under no locale the GUI program converts file names as Latin-1, which spells "é"
+    // as another byte than the folder's name on disk holds.
+    wxMBConv* const fileNames = wxConvFileName;
+    wxConvFileName = &wxConvISO8859_1;
+    struct Restore
+    {
+        wxMBConv* conversion;
+        ~Restore() { wxConvFileName = conversion; }
+    } restore{fileNames};
+
     const fs::path folder = m_dir / "bin \xC3\xA9";
     fs::create_directory(folder);
     const fs::path program = folder / "quillbox";
