@@ -71,20 +71,23 @@ TEST(InstallFolder, VersionIsReadInAFolderNamedInNonAsciiUnderNoLocale)
 
 TEST(UpdateCheckLookup, NameLookupEndsWithTheDeadlineWhileTheWindowPaints)
 {
-    // A DNS server on a loopback address of its own: it takes the queries and never answers.
+    // A DNS server on a loopback address of its own (one per test process, so runs side by
+    // side do not meet): it takes the queries and never answers.
     const int dns = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     ASSERT_GE(dns, 0);
+    const std::string server = "127.83." + std::to_string((getpid() >> 8) & 0xFF) + "." +
+                               std::to_string((getpid() & 0xFF) | 1);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(53);
-    inet_pton(AF_INET, "127.83.0.1", &address.sin_addr);
+    ASSERT_EQ(inet_pton(AF_INET, server.c_str(), &address.sin_addr), 1);
     ASSERT_EQ(bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
         << "the DNS stub needs port 53: " << std::strerror(errno);
 
     // The program runs in a mount namespace of its own, where the stub is the name server
     // and the resolver would wait for it far longer than the check may take.
     TempDir home;
-    WriteFile(home.File("resolv.conf"), "nameserver 127.83.0.1\noptions timeout:30 attempts:2\n");
+    WriteFile(home.File("resolv.conf"), "nameserver " + server + "\noptions timeout:30 attempts:2\n");
     WriteUpdateSettings(home, "http://updates.quillbox.test/versions.txt", 2);
     ScenarioLaunch launch;
     launch.wrapper = {"unshare", "--mount",
