@@ -3,7 +3,7 @@
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox), then the installed tree and the
 #     Debian package (.ci/check-install.sh: as root it also installs and purges the package),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#  3. the label reader's fuzz target for a bounded time.
+#  3. each fuzz target for a bounded time (QUILLBOX_FUZZ_SECONDS each, 45 by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps.sh
@@ -27,5 +27,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_FUZZ=ON -DQUILLBOX_GUI=OFF \
   -DQUILLBOX_TESTS=OFF -DQUILLBOX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-fuzz/run.sh build-fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
+fuzz/run.sh build-fuzz label_reader "${QUILLBOX_FUZZ_SECONDS:-45}"
+fuzz/run.sh build-fuzz update_answer "${QUILLBOX_FUZZ_SECONDS:-45}"
 echo "All test stages passed."

@@ -4,9 +4,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace HttpGet
@@ -15,8 +20,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// A version list is a few lines; anything this large is not one.
-constexpr size_t MaxAnswer = 1 << 20;
 constexpr int SliceMs = 5;
 
 class Socket
@@ -70,22 +73,89 @@ private:
     const std::function<void()>& m_whileWaiting;
 };
 
+// A name lookup on a thread of its own: getaddrinfo cannot be interrupted, and a DNS
+// server that never answers would hold the caller for as long as the resolver's own
+// settings say. The thread shares the lookup's state with the caller, so a caller that
+// gives up at its deadline leaves the thread to finish and free it.
+class Lookup
+{
+public:
+    // Starts looking up `host`; false when no thread could be started.
+    bool Start(const std::string& host, const std::string& service)
+    {
+        if (pipe2(m_state->done, O_CLOEXEC) != 0)
+            return false;
+        try
+        {
+            std::thread([state = m_state, host, service] {
+                addrinfo hints{};
+                hints.ai_family = AF_UNSPEC;
+                hints.ai_socktype = SOCK_STREAM;
+                addrinfo* found = nullptr;
+                const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->addresses = rc == 0 ? found : nullptr;
+                (void)!write(state->done[1], "", 1);
+            }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
+        return true;
+    }
+
+    // Readable once the lookup has ended.
+    int DoneFd() const { return m_state->done[0]; }
+
+    // The addresses found, kept by this object; null when the name did not resolve.
+    const addrinfo* Addresses() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->addresses;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        addrinfo* addresses = nullptr;
+        int done[2] = {-1, -1};
+        ~State()
+        {
+            if (addresses)
+                freeaddrinfo(addresses);
+            for (int fd : done)
+                if (fd >= 0)
+                    close(fd);
+        }
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // Connects to one of the host's addresses; the outcome says why none took the connection.
 int Connect(const wxString& host, unsigned short port, Exchange& exchange, Outcome* failure)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* addresses = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.utf8_str(), service.c_str(), &hints, &addresses) != 0 || !addresses)
+    Lookup lookup;
+    if (!lookup.Start(host.utf8_string(), std::to_string(port)))
+    {
+        *failure = Outcome::HostNotFound;
+        return -1;
+    }
+    if (!exchange.Wait(lookup.DoneFd(), POLLIN))
+    {
+        *failure = Outcome::TimedOut;
+        return -1;
+    }
+    const addrinfo* addresses = lookup.Addresses();
+    if (!addresses)
     {
         *failure = Outcome::HostNotFound;
         return -1;
     }
     *failure = Outcome::Unreachable;
     int connected = -1;
-    for (addrinfo* a = addresses; a && connected < 0; a = a->ai_next)
+    for (const addrinfo* a = addresses; a && connected < 0; a = a->ai_next)
     {
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0)
@@ -113,7 +183,6 @@ int Connect(const wxString& host, unsigned short port, Exchange& exchange, Outco
         }
         close(fd);
     }
-    freeaddrinfo(addresses);
     return connected;
 }
 
@@ -152,35 +221,60 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// Splits what came back into status, headers and body.
-void Parse(const std::string& answer, Response* response)
+bool AllDigits(const std::string& text)
 {
-    const size_t headEnd = answer.find("\r\n\r\n");
-    const size_t lineEnd = answer.find("\r\n");
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "HTTP/1.1 200 OK": the status code, or 0 when the line is not of that form.
+int StatusOf(const std::string& line)
+{
+    const size_t space = line.find(' ');
+    if (line.compare(0, 5, "HTTP/") != 0 || space == std::string::npos)
+        return 0;
+    const std::string version = line.substr(5, space - 5);
+    const size_t dot = version.find('.');
+    if (dot == std::string::npos || !AllDigits(version.substr(0, dot)) || !AllDigits(version.substr(dot + 1)))
+        return 0;
+    const std::string code = line.substr(space + 1, 3);
+    if (code.size() != 3 || !AllDigits(code) || code[0] == '0' || (line.size() > space + 4 && line[space + 4] != ' '))
+        return 0;
+    return std::stoi(code);
+}
+
+Response Refused(const char* defect)
+{
+    Response response;
+    response.outcome = Outcome::BadAnswer;
+    response.defect = defect;
+    return response;
+}
+} // namespace
+
+Response ParseAnswer(const std::string& answer)
+{
     const std::string http = "HTTP/";
-    const size_t start = std::min(answer.size(), http.size());
-    if (answer.compare(0, start, http, 0, start) != 0)
-    {
-        response->outcome = Outcome::BadAnswer;
-        return;
-    }
+    if (answer.compare(0, std::min(answer.size(), http.size()), http, 0, std::min(answer.size(), http.size())) != 0)
+        return Refused("is not an HTTP answer");
+    if (answer.size() > MaxAnswer)
+        return Refused("is larger than 1 MiB");
+    const size_t headEnd = answer.find("\r\n\r\n");
+    Response response;
     if (headEnd == std::string::npos)
     {
-        response->outcome = Outcome::ConnectionLost;
-        return;
+        response.outcome = Outcome::ConnectionLost;
+        return response;
     }
-    const std::string statusLine = answer.substr(0, lineEnd);
-    const size_t space = statusLine.find(' ');
-    char* end = nullptr;
-    const long status = space == std::string::npos ? 0 : std::strtol(statusLine.c_str() + space + 1, &end, 10);
-    if (status < 100 || status > 999)
-    {
-        response->outcome = Outcome::BadAnswer;
-        return;
-    }
-    response->status = int(status);
+    const size_t lineEnd = answer.find("\r\n");
+    response.status = StatusOf(answer.substr(0, lineEnd));
+    if (response.status == 0)
+        return Refused("has a malformed status line");
 
-    long long announced = -1;
+    // The request is HTTP/1.0: the body is all that follows the head, or the announced
+    // part of it. A server that sends it in chunks or with a length that is no number
+    // is broken, and its body cannot be trusted to be the list.
+    bool announced = false;
+    unsigned long long length = 0;
     size_t at = lineEnd + 2;
     while (at < headEnd)
     {
@@ -193,21 +287,37 @@ void Parse(const std::string& answer, Response* response)
         const std::string name = Lower(Trimmed(line.substr(0, colon)));
         const std::string value = Trimmed(line.substr(colon + 1));
         if (name == "content-type")
-            response->contentType = value;
+            response.contentType = value;
+        else if (name == "transfer-encoding")
+            return Refused(Lower(value).find("chunked") != std::string::npos ? "is sent in chunks"
+                                                                             : "has a transfer encoding");
         else if (name == "content-length")
-            announced = std::strtoll(value.c_str(), nullptr, 10);
+        {
+            if (!AllDigits(value))
+                return Refused("has a Content-Length that is not a number of bytes");
+            const size_t digits = value.find_first_not_of('0');
+            const unsigned long long n =
+                digits == std::string::npos ? 0 : value.size() - digits > 9 ? MaxAnswer + 1 : std::stoull(value);
+            if (announced && n != length)
+                return Refused("has two different Content-Lengths");
+            announced = true;
+            length = n;
+        }
     }
-    response->body = answer.substr(headEnd + 4);
-    if (announced >= 0 && response->body.size() < size_t(announced))
+    if (announced && length > MaxAnswer)
+        return Refused("is larger than 1 MiB");
+    response.body = answer.substr(headEnd + 4);
+    if (announced && response.body.size() < length)
     {
-        response->outcome = Outcome::ConnectionLost;
-        return;
+        response.body.clear();
+        response.outcome = Outcome::ConnectionLost;
+        return response;
     }
-    if (announced >= 0)
-        response->body.resize(size_t(announced));
-    response->outcome = Outcome::Answered;
+    if (announced)
+        response.body.resize(size_t(length)); // bytes after the announced body are not ours
+    response.outcome = Outcome::Answered;
+    return response;
 }
-} // namespace
 
 Response Fetch(const wxString& host, unsigned short port, const wxString& path, int timeoutSeconds,
                const std::function<void()>& whileWaiting)
@@ -241,7 +351,7 @@ Response Fetch(const wxString& host, unsigned short port, const wxString& path, 
     {
         if (!exchange.Wait(socket.Fd(), POLLIN))
         {
-            Parse(answer, &response); // for the status, if it came
+            response.status = ParseAnswer(answer).status; // if it came
             response.outcome = Outcome::TimedOut;
             return response;
         }
@@ -250,10 +360,7 @@ Response Fetch(const wxString& host, unsigned short port, const wxString& path, 
         {
             answer.append(buffer, size_t(n));
             if (answer.size() > MaxAnswer)
-            {
-                response.outcome = Outcome::BadAnswer;
-                return response;
-            }
+                return ParseAnswer(answer);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -271,7 +378,6 @@ Response Fetch(const wxString& host, unsigned short port, const wxString& path, 
         }
         break;
     }
-    Parse(answer, &response);
-    return response;
+    return ParseAnswer(answer);
 }
 } // namespace HttpGet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <wx/string.h>
@@ -19,8 +20,11 @@ enum class Outcome
     TimedOut,       // the deadline passed
     NoAnswer,       // the connection closed before any byte came back
     ConnectionLost, // the connection closed inside the headers or the announced body
-    BadAnswer,      // what came back is not HTTP, or is far too large for a version list
+    BadAnswer,      // what came back is not HTTP we can use, or is far too large for a version list
 };
+
+// A version list is a few lines; an answer larger than this is not one.
+constexpr size_t MaxAnswer = 1 << 20;
 
 struct Response
 {
@@ -28,10 +32,17 @@ struct Response
     int status = 0;          // the status code, when a whole head came back
     std::string contentType; // the Content-Type header, as sent
     std::string body;
+    // For BadAnswer: what is wrong with the answer, said of "it" ("is sent in chunks").
+    std::string defect;
 };
 
+// Splits a whole answer (status line, headers, body; at most MaxAnswer bytes) as it
+// came before the server closed the connection.
+Response ParseAnswer(const std::string& answer);
+
 // Fetches http://host:port/path. `whileWaiting`, when given, is called every few
-// milliseconds until the exchange ends; it may itself wait a few milliseconds.
+// milliseconds until the exchange ends, name lookup included; it may itself wait a
+// few milliseconds.
 Response Fetch(const wxString& host, unsigned short port, const wxString& path, int timeoutSeconds,
                const std::function<void()>& whileWaiting);
 } // namespace HttpGet

@@ -2,13 +2,10 @@
 
 #include "dialogs/HttpGet.h"
 #include "dialogs/VersionCompare.h"
+#include "dialogs/VersionList.h"
 #include "version/vversioninfo.h"
 
 #include <algorithm>
-#include <wx/convauto.h>
-#include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 
 namespace UpdateSettings
 {
@@ -48,6 +45,14 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     m_latestVersion.clear();
     m_failure = Failure::None;
     m_httpStatus = 0;
+    m_answerDefect.clear();
+
+    // Without our own version any list would look newer.
+    if (m_installedVersion.empty())
+    {
+        m_failure = Failure::NoInstalledVersion;
+        return false;
+    }
 
     unsigned long port = 80;
     if (address.GetError() != wxURL_NOERR || address.GetScheme().Lower() != "http" || address.GetServer().empty() ||
@@ -89,6 +94,7 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
         return false;
     case HttpGet::Outcome::BadAnswer:
         m_failure = Failure::BadAnswer;
+        m_answerDefect = answer.defect;
         return false;
     }
     if (m_httpStatus < 200 || m_httpStatus > 299)
@@ -98,16 +104,17 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
         return false;
     }
 
-    const wxString key = productKey.empty() ? m_defaultProductKey : productKey;
+    wxString list;
+    if (!VersionList::Decode(answer.body, &list))
     {
-        // Unusable lines would otherwise be reported in boxes of the framework's own.
-        wxLogNull quiet;
-        wxMemoryInputStream stream(answer.body.data(), answer.body.size());
-        wxFileConfig list(stream, wxConvAuto());
-        // Only the root group counts: a key with a path in it would reach into groups.
-        if (!key.empty() && !key.Contains("/"))
-            m_latestVersion = list.Read(key, wxString()).Trim(true).Trim(false);
+        m_failure = Failure::BadAnswer;
+        m_answerDefect = "is not text in the encoding its byte-order mark names";
+        return false;
     }
+    const wxString key = productKey.empty() ? m_defaultProductKey : productKey;
+    // Only the root group counts: a key with a path in it would reach into groups.
+    if (!key.empty() && !key.Contains("/"))
+        m_latestVersion = VersionList::RootValue(list, key).Trim(true).Trim(false);
 
     // An error page delivered as a normal answer is no version list, even with status 200.
     const bool webPage = wxString::FromUTF8(answer.contentType).Lower().StartsWith("text/html");
@@ -153,6 +160,11 @@ wxString UpdateChecker::GetFailureMessage() const
         break;
     case Failure::BadAnswer:
         reason = "the update server's answer was not understood";
+        if (!m_answerDefect.empty())
+            reason += " (it " + wxString::FromUTF8(m_answerDefect) + ")";
+        break;
+    case Failure::NoInstalledVersion:
+        reason = "the version of this program could not be read";
         break;
     }
     return "The update check failed: " + reason + ".";

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 #include <functional>
+#include <string>
 #include <wx/url.h>
 
 // Where the update check looks, as keys of the "/settings" group of the configuration
@@ -41,7 +42,8 @@ public:
         HttpStatus,     // the server answered with a status other than 2xx
         WebPage,        // an HTML page without the key came instead of the list
         ConnectionLost, // the connection broke off while the list was read
-        BadAnswer,      // what came back was not an HTTP answer
+        BadAnswer,      // what came back was not an HTTP answer we can use
+        NoInstalledVersion, // the running program's own version could not be read
     };
 
     // Takes the default product key from the running program's version information.
@@ -77,5 +79,6 @@ private:
     int m_timeoutSeconds = UpdateSettings::MaxTimeoutSeconds;
     Failure m_failure = Failure::None;
     int m_httpStatus = 0;
+    std::string m_answerDefect;
     std::function<void()> m_whileWaiting;
 };

@@ -11,4 +11,5 @@ list(APPEND QB_CORE_SOURCES
   dialogs/VersionCompare.cpp
   dialogs/UpdateChecker.cpp
   dialogs/HttpGet.cpp
+  dialogs/VersionList.cpp
 )

@@ -1,33 +1,49 @@
 #!/usr/bin/env bash
-# Runs the label reader's fuzz target for a bounded time on a copy of the seed
-# corpus. Usage: fuzz/run.sh <build dir> <seconds>. Fails when it finds a crash.
+# Runs one fuzz target for a bounded time on a copy of its seed corpus.
+# Usage: fuzz/run.sh <build dir> <target> <seconds>, e.g. fuzz/run.sh build-fuzz label_reader 45
+# runs build-fuzz/fuzz/label_reader_fuzz on fuzz/corpus/label_reader/ with fuzz/label_reader.dict
+# and the flags in fuzz/label_reader.options. Fails when it finds a crash.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 <build dir> <seconds>" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: $0 <build dir> <target> <seconds>" >&2
   exit 2
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
-target="$(cd "$1" && pwd)/fuzz/label_reader_fuzz"
-seconds="$2"
+name="$2"
+program="$(cd "$1" && pwd)/fuzz/${name}_fuzz"
+seconds="$3"
+if [ ! -x "$program" ] || [ ! -d "$here/corpus/$name" ]; then
+  echo "no fuzz target $name (want $program and $here/corpus/$name/)" >&2
+  exit 2
+fi
 
-work="$here/corpus-work"
+work="$here/corpus-work/$name"
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
-cp "$here"/corpus/* "$work/corpus/"
+cp "$here/corpus/$name"/* "$work/corpus/"
+
+flags=()
+if [ -f "$here/$name.dict" ]; then
+  flags+=("-dict=$here/$name.dict")
+fi
+if [ -f "$here/$name.options" ]; then
+  while read -r flag; do
+    [ -n "$flag" ] && [ "${flag:0:1}" != "#" ] && flags+=("$flag")
+  done <"$here/$name.options"
+fi
 
 # The progress lines go to a log; on failure its end is shown with the crash report.
 log="$work/fuzz.log"
-if ! "$target" "$work/corpus" \
-  -dict="$here/label.dict" \
+if ! "$program" "$work/corpus" \
   -max_total_time="$seconds" \
   -rss_limit_mb=2048 \
   -timeout=20 \
-  -max_len=16384 \
   -print_final_stats=1 \
+  "${flags[@]}" \
   -artifact_prefix="$work/artifacts/" >"$log" 2>&1; then
   tail -n 80 "$log" >&2
-  echo "fuzzing found a problem; inputs are in $work/artifacts" >&2
+  echo "fuzzing $name found a problem; inputs are in $work/artifacts" >&2
   exit 1
 fi
 grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
-echo "fuzzing ran ${seconds} s without finding a problem"
+echo "fuzzing $name ran ${seconds} s without finding a problem"

@@ -2,8 +2,6 @@
 
 #include "version/VersionBlock.h"
 
-#include <wx/app.h>
-#include <wx/stdpaths.h>
 #include <wx/strconv.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(VVersionInfo, wxObject);
@@ -22,9 +20,21 @@ bool VVersionInfo::LoadFromFile(const wxString& pszFileName)
 {
     if (pszFileName.empty())
         return false;
-    FreeBlock();
 
-    const std::string fileName(pszFileName.fn_str());
+    // The file-name encoding follows the locale: under none the framework spells "é"
+    // in Latin-1, the name of another file than the "bin é" a UTF-8 system holds.
+    // A name the locale's bytes do not find is tried in UTF-8.
+    const wxCharBuffer local = pszFileName.fn_str();
+    const std::string localName(local.data() ? local.data() : "", local.length());
+    if (LoadFromPath(localName))
+        return true;
+    const std::string utf8 = pszFileName.utf8_string();
+    return utf8 != localName && LoadFromPath(utf8);
+}
+
+bool VVersionInfo::LoadFromPath(const std::string& fileName)
+{
+    FreeBlock();
     const std::uint32_t size = VersionBlock::GetInfoSize(fileName);
     if (size == 0)
         return false;
@@ -54,11 +64,10 @@ bool VVersionInfo::LoadFromFile(const wxString& pszFileName)
 
 bool VVersionInfo::LoadFromExecutable(int)
 {
-    // wxStandardPaths needs an application's traits; without an application
-    // (display-free tools and tests) the kernel's link to the executable does.
-    const wxString path = wxAppConsole::GetTraitsIfExists() ? wxStandardPaths::Get().GetExecutablePath()
-                                                            : wxString("/proc/self/exe");
-    return LoadFromFile(path);
+    // The kernel's link opens the running file itself, whatever its path and the
+    // locale: the framework's path of the executable is empty when the locale
+    // cannot decode the folder's name.
+    return LoadFromPath("/proc/self/exe");
 }
 
 wxString VVersionInfo::GetItem(const wxString& pszItem) const

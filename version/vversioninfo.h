@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <wx/object.h>
 #include <wx/string.h>
 
@@ -32,6 +33,8 @@ public:
 
 private:
     void FreeBlock();
+    // LoadFromFile on a name already in the file system's bytes.
+    bool LoadFromPath(const std::string& fileName);
 
     wxString m_itemPrefix;
     std::unique_ptr<unsigned char[]> m_pVerInfoBlock;

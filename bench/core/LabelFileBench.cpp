@@ -45,7 +45,15 @@ void BM_WriteFullLabel(benchmark::State& state)
     const LabelRecord record = FullLabel();
     wxString error;
     for (auto _ : state)
-        benchmark::DoNotOptimize(WriteLabelXml(record, "/labels", "4.1.0", "Notice", &error));
+    {
+        const std::string xml = WriteLabelXml(record, "/labels", "4.1.0", "Notice", &error);
+        if (xml.empty())
+        {
+            state.SkipWithError(("the label was not written: " + error).utf8_string().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(xml.data());
+    }
 }
 BENCHMARK(BM_WriteFullLabel)->Unit(benchmark::kMicrosecond);
 
@@ -54,8 +62,21 @@ void BM_ReadFullLabel(benchmark::State& state)
     InitialiseColours();
     wxString error;
     const std::string xml = WriteLabelXml(FullLabel(), "/labels", "4.1.0", "Notice", &error);
+    if (xml.empty())
+    {
+        state.SkipWithError(("the label was not written: " + error).utf8_string().c_str());
+        return;
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadLabelXml(xml.data(), xml.size(), "/labels"));
+    {
+        const LabelReadResult read = ReadLabelXml(xml.data(), xml.size(), "/labels");
+        if (!read.ok)
+        {
+            state.SkipWithError("the label was not read back");
+            break;
+        }
+        benchmark::DoNotOptimize(read.record.text.data());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
 }
 BENCHMARK(BM_ReadFullLabel)->Unit(benchmark::kMicrosecond);

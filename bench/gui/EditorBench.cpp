@@ -80,7 +80,8 @@ void BM_CloseLabel(benchmark::State& state)
 }
 BENCHMARK(BM_CloseLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
-// A full label file: 74 entries, each with its own style, on a full sheet.
+// A full label file: 74 entries, each with its own style, on a full sheet; an empty path
+// when it could not be written.
 wxString WriteBenchLabel()
 {
     LabelRecord record;
@@ -96,7 +97,9 @@ wxString WriteBenchLabel()
     record.fullSheet = true;
     wxString error;
     const wxString path = wxFileName::CreateTempFileName("qb-bench") + ".lbl";
-    SaveFileAtomically(path, WriteLabelXml(record, wxFileName(path).GetPath(), "1", "bench", &error), &error);
+    const std::string xml = WriteLabelXml(record, wxFileName(path).GetPath(), "1", "bench", &error);
+    if (xml.empty() || !SaveFileAtomically(path, xml, &error))
+        return wxString();
     return path;
 }
 
@@ -105,6 +108,11 @@ wxString WriteBenchLabel()
 void BM_OpenLabelFile(benchmark::State& state)
 {
     const wxString path = WriteBenchLabel();
+    if (path.empty())
+    {
+        state.SkipWithError("the label file was not written");
+        return;
+    }
     wxDocManager* manager = wxGetApp().GetDocManager();
     for (auto _ : state)
     {
@@ -126,6 +134,11 @@ BENCHMARK(BM_OpenLabelFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseMan
 void BM_ReadLabelIntoFields(benchmark::State& state)
 {
     const wxString path = WriteBenchLabel();
+    if (path.empty())
+    {
+        state.SkipWithError("the label file was not written");
+        return;
+    }
     for (auto _ : state)
     {
         wxDocument* doc = OpenNewLabel();

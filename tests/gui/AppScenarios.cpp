@@ -3,12 +3,19 @@
 
 #include "GuiTest.h"
 
+#include "dialogs/About.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
 
 namespace
@@ -37,6 +44,77 @@ void PrintFileMenu()
             std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";
     std::cout.flush();
 }
+// Counts paints of the main frame's status bar while a timer keeps asking for them.
+class PaintCounter : public wxTimer
+{
+public:
+    PaintCounter() : m_bar(guitest::Frame()->GetStatusBar())
+    {
+        m_bar->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+        Start(40);
+    }
+    ~PaintCounter() override
+    {
+        Stop();
+        m_bar->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+    }
+    void Notify() override { m_bar->Refresh(); }
+    int Count() const { return m_paints; }
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++m_paints;
+        event.Skip();
+    }
+
+    wxStatusBar* m_bar;
+    int m_paints = 0;
+};
+
+// Answers the message box that ends an update check, noting its text.
+class NoteMessage : public wxExpectModalBase<wxMessageDialog, NoteMessage>
+{
+public:
+    explicit NoteMessage(std::string* text) : m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_text = dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+private:
+    std::string* m_text;
+};
+
+// Help > Check for updates with the settings in ~/.Cassette; prints the message it
+// ends with, how long it took and how often the status bar painted meanwhile.
+void CheckForUpdates()
+{
+    std::string message;
+    PaintCounter paints;
+    const wxLongLong started = wxGetLocalTimeMillis();
+    wxTEST_DIALOG(guitest::Command(guitest::Frame(), 10001), NoteMessage(&message));
+    std::cout << "update check: " << message << "\n"
+              << "update check took " << (wxGetLocalTimeMillis() - started).ToLong() << " ms, "
+              << "paints: " << paints.Count() << "\n";
+}
+
+// The version as About shows it and as a saved label carries it (QB_SAVE_AS).
+void ShowVersion()
+{
+    {
+        About about(guitest::Frame());
+        std::cout << "about: " << about.GetVersionText()->GetLabel().utf8_string() << "\n";
+    }
+    const char* target = std::getenv("QB_SAVE_AS");
+    wxDocument* doc = target ? wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW) : nullptr;
+    if (doc)
+        std::cout << "saved: " << doc->OnSaveDocument(wxString::FromUTF8(target)) << "\n";
+    std::cout.flush();
+}
 } // namespace
 
 using guitest::Frame;
@@ -58,15 +136,23 @@ int RunAppScenario(const std::string& name)
     // Reported for the record (start-up time is measured, not asserted).
     std::cout << "main frame shown after " << (wxGetLocalTimeMillis() - started).ToLong() << " ms\n";
 
+    // The update check runs inside the program's own event loop, as a menu command does.
+    const auto leave = [] { wxQueueEvent(Frame(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT)); };
     if (name == "recent")
         AddRecentFiles();
     else if (name == "show-recent")
         PrintFileMenu();
-    else if (name != "exit")
+    else if (name == "version")
+        ShowVersion();
+    else if (name != "exit" && name != "update-check")
         return 64;
-
-    // File > Exit, then the program's own event loop until the frame is gone.
-    wxQueueEvent(Frame(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+    if (name == "version" || name == "update-check")
+        wxTheApp->CallAfter([leave] {
+            CheckForUpdates();
+            leave();
+        });
+    else
+        leave(); // File > Exit, then the program's own event loop until the frame is gone.
     const int code = wxTheApp->OnRun();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -79,9 +79,10 @@ wxString TempDir::File(const wxString& name) const
 }
 
 int RunScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
-                std::string* output)
+                std::string* output, const ScenarioLaunch& launch)
 {
-    const std::string exe = wxStandardPaths::Get().GetExecutablePath().utf8_string();
+    const std::string exe =
+        launch.program.empty() ? wxStandardPaths::Get().GetExecutablePath().utf8_string() : launch.program;
     const std::string log = (home + "/scenario.log").utf8_string();
 
     std::vector<std::string> vars;
@@ -110,10 +111,14 @@ int RunScenario(const std::string& scenario, const wxString& home, const std::ve
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string arg0 = exe, arg1 = "--app-scenario", arg2 = scenario;
-    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+    std::vector<std::string> args = launch.wrapper;
+    args.insert(args.end(), {exe, "--app-scenario", scenario});
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1;

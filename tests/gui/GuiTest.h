@@ -41,11 +41,19 @@ private:
     wxString m_path;
 };
 
+// How a scenario's program is started: `program` instead of this test binary (its path
+// in the file system's bytes), through `wrapper` (a command that runs its arguments).
+struct ScenarioLaunch
+{
+    std::string program;
+    std::vector<std::string> wrapper;
+};
+
 // Runs this test binary again as a separate program with the real application, in the
 // scenario named (see AppScenarios.cpp), with HOME pointed at `home` and extra environment.
 // Returns the exit code; the child's output goes to `output`.
 int RunScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
-                std::string* output);
+                std::string* output, const ScenarioLaunch& launch = {});
 
 // Answers a file dialog with a path. GTK selects an existing file in an open dialog
 // only once it has read the folder, so this waits until the dialog reports the path.

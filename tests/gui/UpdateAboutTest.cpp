@@ -218,6 +218,8 @@ TEST_F(UpdateCheckTest, EachListGetsItsAnswer)
          "the update server sent a web page instead of the version list."},
         {"closes without answering", testhttp::Misbehave(Reply::Kind::CloseAtOnce),
          "the update server closed the connection without answering."},
+        {"Content-Length that is no number", testhttp::Raw("HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\nquillx=0.1\n"),
+         "the update server's answer was not understood (it has a Content-Length that is not a number of bytes)."},
     };
     for (const auto& c : cases)
     {

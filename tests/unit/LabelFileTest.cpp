@@ -2,6 +2,7 @@
 #include "document/SafeFile.h"
 #include "tests/support/SpecialFiles.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -384,6 +385,8 @@ const StyleCase StyleCases[] = {
      {{"family", "MAX"}},
      nullptr},
     {"size zero", [](FieldStyle& s) { s.pointSize = 0; }, {{"ptsize", "0"}}, nullptr},
+    {"negative size keeps its minus sign", [](FieldStyle& s) { s.pointSize = -12; }, {{"ptsize", "-12"}}, nullptr},
+    {"smallest size there is", [](FieldStyle& s) { s.pointSize = INT_MIN; }, {{"ptsize", "-2147483648"}}, nullptr},
     {"face Arial in any case reads back as Arial",
      [](FieldStyle& s) { s.face = "ARIAL"; },
      {},

@@ -18,7 +18,15 @@ protected:
         // Sockets need the library initialised; kept for the rest of the run.
         static wxInitializer* const library = new wxInitializer;
         ASSERT_TRUE(library->IsOk());
+        // A framework assertion is a fault of ours, not a box to click away.
+        previousHandler = wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                                                const wxString& cond, const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_str(), line) << "wx assert in " << func << ": " << cond << " " << msg;
+        });
     }
+    static void TearDownTestSuite() { wxSetAssertHandler(previousHandler); }
+
+    static inline wxAssertHandler_t previousHandler = nullptr;
 
     testhttp::LoopbackHttpServer server;
 };
@@ -47,6 +55,8 @@ std::string Name(Failure failure)
         return "ConnectionLost";
     case Failure::BadAnswer:
         return "BadAnswer";
+    case Failure::NoInstalledVersion:
+        return "NoInstalledVersion";
     }
     return "?";
 }
@@ -297,3 +307,150 @@ TEST(UpdateSettings, DownloadPageMustBeHttps)
         EXPECT_EQ(UpdateSettings::DownloadAddress(c.configured), c.used) << '"' << c.configured << '"';
 }
 } // namespace
+
+namespace
+{
+std::string Utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes;
+    for (char16_t c : u"\uFEFF" + text)
+    {
+        const char high = char(c >> 8), low = char(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+std::string Utf32LE(const std::u32string& text)
+{
+    std::string bytes;
+    for (char32_t c : U"\uFEFF" + text)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char((c >> shift) & 0xFF);
+    return bytes;
+}
+
+// A group heading nested `depth` levels deep: "[a/a/.../a]".
+std::string DeepHeading(size_t depth)
+{
+    std::string heading = "[";
+    for (size_t i = 0; i < depth; ++i)
+        heading += "a/";
+    return heading + "a]\n";
+}
+} // namespace
+
+TEST_F(UpdateCheckerTest, EveryListIsReadWhateverItHolds)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* latest;
+        Failure failure;
+    } cases[] = {
+        {"group heading nested 150,000 levels deep", "quillx=4.2.0\n" + DeepHeading(150000) + "quillx=1.0\n",
+         "4.2.0", Failure::None},
+        {"nothing but the deep heading", DeepHeading(150000), "", Failure::None},
+        {"empty key before the key", "=4.9.9\n = x\nquillx=4.2.0\n", "4.2.0", Failure::None},
+        {"UTF-16 LE with its byte-order mark", Utf16(u"; list\r\nquillx=4.2.0\r\n", false), "4.2.0", Failure::None},
+        {"UTF-16 BE with its byte-order mark", Utf16(u"quillx=4.2.0\n[g]\nquillx=1\n", true), "4.2.0",
+         Failure::None},
+        {"UTF-32 LE with its byte-order mark", Utf32LE(U"quillx=4.2.0\n"), "4.2.0", Failure::None},
+        {"UTF-16 mark before an odd number of bytes", Utf16(u"quillx=4.2.0", false) + "x", "",
+         Failure::BadAnswer},
+        {"not UTF-8 and no mark: read as ISO 8859-1", "# caf\xE9\nquillx=4.2.0\n", "4.2.0", Failure::None},
+        {"half a million empty lines before the key", std::string(500000, '\n') + "quillx=4.2.0", "4.2.0",
+         Failure::None},
+        {"lines ended by CR alone", "labelx=1\rquillx=4.2.0\r", "4.2.0", Failure::None},
+        {"quoted value", "quillx=\"4.2.0\"\n", "4.2.0", Failure::None},
+        {"the last of two keys counts", "quillx=4.1.1\nquillx=4.2.0\n", "4.2.0", Failure::None},
+        {"line without '='", "quillx 4.2.0\n", "", Failure::None},
+        {"a heading naming the root still ends the root group", "[/]\nquillx=4.2.0\n", "", Failure::None},
+        {"NUL bytes in the list", std::string("x=\0\0\nquillx=4.2.0\n", 19), "4.2.0", Failure::None},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server.Serve("/versions.txt", testhttp::Text(c.body));
+        UpdateChecker checker("4.1.0");
+        checker.SetTimeout(3);
+        EXPECT_EQ(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"),
+                  wxString(c.latest) == "4.2.0");
+        EXPECT_EQ(checker.GetLatestVersion(), c.latest);
+        EXPECT_EQ(Name(checker.GetFailure()), Name(c.failure));
+        if (c.failure == Failure::BadAnswer)
+        {
+            EXPECT_EQ(checker.GetFailureMessage(),
+                      "The update check failed: the update server's answer was not understood (it is not text in "
+                      "the encoding its byte-order mark names).");
+        }
+    }
+}
+
+TEST_F(UpdateCheckerTest, MalformedAnswersAreFailedChecksWithTheirReason)
+{
+    const std::string list = "quillx=4.1.0\n";
+    const std::string big(1 << 20, '#'); // the 1 MiB cap on an answer
+    const struct
+    {
+        const char* what;
+        std::string answer;
+        const char* defect; // null: the list is read
+        const char* latest;
+    } cases[] = {
+        {"Content-Length that is not a number", "HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\n" + list,
+         "has a Content-Length that is not a number of bytes", ""},
+        {"negative Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n" + list,
+         "has a Content-Length that is not a number of bytes", ""},
+        {"empty Content-Length", "HTTP/1.0 200 OK\r\nContent-Length:\r\n\r\n" + list,
+         "has a Content-Length that is not a number of bytes", ""},
+        {"two different Content-Lengths", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\nContent-Length: 5\r\n\r\n" + list,
+         "has two different Content-Lengths", ""},
+        {"Content-Length beyond 1 MiB", "HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n" + list,
+         "is larger than 1 MiB", ""},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nd\r\nquillx=9.0.0\n\r\n0\r\n\r\n",
+         "is sent in chunks", ""},
+        {"status line without a code", "HTTP/1.0 OK\r\n\r\n" + list, "has a malformed status line", ""},
+        {"status code of four digits", "HTTP/1.0 2000 OK\r\n\r\n" + list, "has a malformed status line", ""},
+        {"status code with letters", "HTTP/1.0 2x0 OK\r\n\r\n" + list, "has a malformed status line", ""},
+        {"no version number", "HTTP/ 200 OK\r\n\r\n" + list, "has a malformed status line", ""},
+        {"answer over 1 MiB", "HTTP/1.0 200 OK\r\n\r\n" + list + big, "is larger than 1 MiB", ""},
+        {"bytes after the announced body", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n" + list + "quillx=9.0.0\n",
+         nullptr, "4.1.0"},
+        {"Content-Length with leading zeros", "HTTP/1.0 200 OK\r\nContent-Length: 0013\r\n\r\n" + list, nullptr,
+         "4.1.0"},
+        {"no Content-Length: up to the end", "HTTP/1.0 200 OK\r\n\r\n" + list, nullptr, "4.1.0"},
+        {"status line without a reason", "HTTP/1.1 200\r\n\r\n" + list, nullptr, "4.1.0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server.Serve("/versions.txt", testhttp::Raw(c.answer));
+        UpdateChecker checker("4.1.0");
+        checker.SetTimeout(3);
+        EXPECT_FALSE(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"));
+        EXPECT_EQ(checker.GetLatestVersion(), c.latest);
+        if (c.defect)
+        {
+            EXPECT_EQ(Name(checker.GetFailure()), "BadAnswer");
+            EXPECT_EQ(checker.GetFailureMessage(),
+                      "The update check failed: the update server's answer was not understood (it " +
+                          std::string(c.defect) + ").");
+        }
+        else
+        {
+            EXPECT_EQ(Name(checker.GetFailure()), "None");
+        }
+    }
+}
+
+TEST_F(UpdateCheckerTest, UnknownInstalledVersionIsAFailedCheck)
+{
+    server.Serve("/versions.txt", testhttp::Text("quillx=4.1.0\n"));
+    UpdateChecker checker("");
+    EXPECT_FALSE(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"));
+    EXPECT_EQ(Name(checker.GetFailure()), "NoInstalledVersion");
+    EXPECT_EQ(checker.GetFailureMessage(), "The update check failed: the version of this program could not be read.");
+    EXPECT_TRUE(server.Requests().empty()) << "nothing to compare with, so nothing is asked";
+}

@@ -3,6 +3,7 @@
 #include "version/vversioninfo.h"
 
 #include <gtest/gtest.h>
+#include <wx/strconv.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -405,4 +406,33 @@ TEST(VersionBlockTest, EncoderRejectsUnaddressableRecords)
     EXPECT_THROW(EncodeRecords({{std::string(70000, 'x'), ValueType::Binary, {1}}}), std::length_error);
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(VersionInfoTest, FolderNamedInNonAsciiIsReadUnderTheCLocale)
+{
+    // Under no locale the GUI program converts file names as Latin-1, which spells "é"
+    // as another byte than the folder's name on disk holds.
+    wxMBConv* const fileNames = wxConvFileName;
+    wxConvFileName = &wxConvISO8859_1;
+    struct Restore
+    {
+        wxMBConv* conversion;
+        ~Restore() { wxConvFileName = conversion; }
+    } restore{fileNames};
+
+    const fs::path folder = m_dir / "bin \xC3\xA9";
+    fs::create_directory(folder);
+    const fs::path program = folder / "quillbox";
+    {
+        const Bytes bytes = Embedded(Encode(SingleTable(UkEnglish, {{"ProductVersion", u"5.0.1"}})));
+        std::ofstream out(program, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    VVersionInfo info;
+    ASSERT_TRUE(info.LoadFromFile(wxString::FromUTF8(program.string())));
+    EXPECT_EQ(info.GetProductVersion(), "5.0.1");
+}
 } // namespace
