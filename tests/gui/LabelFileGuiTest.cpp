@@ -1,6 +1,7 @@
 // Saving and opening labels through the real document manager and editor frames.
 
 #include "EditorFixture.h"
+#include "EntryAttributes.h"
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
@@ -92,7 +93,8 @@ TEST_F(LabelFileGui, EverythingSurvivesASaveAndAnOpen)
     EXPECT_EQ(editor->Field(Entry::BackRight(4))->GetValue(), "Last");
     EXPECT_EQ(editor->Field(Entry::BackLeft(9))->GetValue(), "Row ten");
     EXPECT_EQ(editor->Field(Entry::FrontLeft(0))->GetFieldStyle(), styled);
-    EXPECT_EQ(editor->Field(Entry::FrontLeft(0))->GetFont().GetPointSize(), 10);
+    EXPECT_EQ(ShownStyleOf(editor->Field(Entry::FrontLeft(0))).points, 10);
+    EXPECT_TRUE(ShownStyleOf(editor->Field(Entry::FrontLeft(0))).underline);
     EXPECT_EQ(editor->Field(Entry::Title)->GetFieldStyle(), FieldStyle::Header());
     EXPECT_TRUE(opened->frontHideLine);
     EXPECT_FALSE(opened->backHideLine);
