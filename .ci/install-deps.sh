@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox fonts-liberation poppler-utils locales
+  xvfb xauth openbox fonts-liberation poppler-utils locales libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,12 @@
 #include <wx/docmdi.h>
 
 class EntryField;
+class wxChildFocusEvent;
+class wxIdleEvent;
+class wxKeyEvent;
 class wxMenu;
+class wxMenuEvent;
+class wxMouseEvent;
 class wxScrolledWindow;
 
 // The editor frame of one label: its own menu bar and the 74 entry fields.
@@ -21,12 +26,28 @@ public:
     const std::array<EntryField*, Entry::Count>& Fields() const { return m_fields; }
     wxMenu* GetOptionsMenu() const { return m_optionsMenu; }
     wxMenu* GetFileMenu() const { return m_fileMenu; }
+    wxScrolledWindow* GetPanel() const { return m_panel; }
+
+    // Gives the focus to entry e's field and scrolls it into view.
+    void FocusEntry(int entry);
+
+    // Menu help goes to the main frame's status bar: this frame has none.
+    void DoGiveHelp(const wxString& text, bool show) override;
 
 private:
     void BuildEditorControls();
     void AddColumn(wxWindow* panel, wxSizer* block, int firstEntry);
+    int FocusedEntry() const;
+    void ScrollIntoView(wxWindow* field);
+
+    void OnCharHook(wxKeyEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnMenuHighlight(wxMenuEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxMenu* m_optionsMenu = nullptr;
     std::array<EntryField*, Entry::Count> m_fields{};
     wxMenu* m_fileMenu = nullptr;
+    wxScrolledWindow* m_panel = nullptr;
 };
