@@ -2,6 +2,7 @@
 
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
+#include "editor/TextEditView.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LabelDocument, wxDocument);
 
@@ -39,4 +40,7 @@ void LabelDocument::Modify(bool modified)
         else
             field->DiscardEdits();
     }
+    // The fields count too, so the title's "*" is only right once they are done.
+    if (auto* view = wxDynamicCast(GetFirstView(), TextEditView))
+        view->ShowModifiedState();
 }
