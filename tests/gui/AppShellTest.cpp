@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 #include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
@@ -323,4 +324,23 @@ TEST(Lifecycle, RecentFilesKeepTheNineNewestAcrossRuns)
         << out;
     EXPECT_NE(out.find("recent: &9 " + (home.Path() + "/tape 3.lbl").utf8_string()), std::string::npos) << out;
     EXPECT_EQ(out.find("tape 2.lbl"), std::string::npos) << out;
+}
+
+TEST(Lifecycle, MainFrameStartsCentredOnTheScreen)
+{
+    TempDir home;
+    std::string out;
+    ASSERT_EQ(RunScenario("placement", home.Path(), {}, &out), 0) << out;
+    std::istringstream lines(out.substr(out.find("\nframe ") + 1));
+    std::string word;
+    wxRect frame, area;
+    int asked = 0, askedX = 0, askedY = 0;
+    lines >> word >> frame.x >> frame.y >> frame.width >> frame.height;
+    lines >> word >> area.x >> area.y >> area.width >> area.height;
+    lines >> word >> asked >> askedX >> askedY;
+    ASSERT_EQ(word, "asked") << out;
+    EXPECT_FALSE(asked && askedX == 0 && askedY == 0) << "the window manager is asked for the corner";
+    // The window manager's frame around it may add a title bar.
+    EXPECT_NEAR(frame.x - area.x, area.GetRight() - frame.GetRight(), 16) << out;
+    EXPECT_NEAR(frame.y - area.y, area.GetBottom() - frame.GetBottom(), 48) << out;
 }
