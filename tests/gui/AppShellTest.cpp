@@ -105,7 +105,9 @@ TEST(MainFrame, WindowsHaveTheirIdentifiersNamesAndSizes)
     EXPECT_EQ(frame->GetTitle(), "Quillbox");
     EXPECT_EQ(frame->GetId(), 10000);
     EXPECT_EQ(frame->GetName(), "frame");
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    // The window manager gives it its size a moment after showing it.
+    EXPECT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(800, 600); })) << frame->GetSize().x << "x"
+                                                                                << frame->GetSize().y;
     EXPECT_TRUE(frame->GetIcon().IsOk());
     EXPECT_EQ(frame->GetIcon().GetWidth(), 32);
 

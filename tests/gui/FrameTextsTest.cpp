@@ -221,3 +221,21 @@ TEST(MainFrameTexts, TheProjectTooltipBelongsToTheBareFrame)
     CloseAllLabels();
     EXPECT_TRUE(WaitFor([] { return Frame()->GetToolTip() != nullptr; })) << "back on the bare frame";
 }
+
+TEST_F(FrameTexts, TheOtherStockKeysWork)
+{
+    // GTK keeps Ctrl+N, Ctrl+O, Ctrl+W and Ctrl+Q on New, Open, Close and Exit.
+    EXPECT_EQ(KeyOf(frame->GetMenuBar()->FindItem(wxID_NEW)), "<Primary>n");
+    EXPECT_EQ(KeyOf(frame->GetMenuBar()->FindItem(wxID_CLOSE)), "<Primary>w");
+    EXPECT_EQ(KeyOf(frame->GetMenuBar()->FindItem(wxID_EXIT)), "<Primary>q");
+    wxDocManager* manager = wxGetApp().GetDocManager();
+    FocusField(frame->Field(Entry::FrontLeft(0)));
+    wxUIActionSimulator sim;
+    sim.Char('n', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return manager->GetDocumentsVector().size() == 2; })) << "Ctrl+N opens a new label";
+    MDIChild* second = EditorOf(CurrentLabel());
+    ASSERT_NE(second, frame);
+    FocusField(second->Field(Entry::FrontLeft(0)));
+    sim.Char('w', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return manager->GetDocumentsVector().size() == 1; })) << "Ctrl+W closes it";
+}
