@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox fonts-liberation poppler-utils locales
+  xvfb xauth openbox fonts-liberation poppler-utils locales libxtst-dev
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db file dpkg-dev lintian wmctrl
   libcups2-dev cups cups-bsd printer-driver-cups-pdf
 )

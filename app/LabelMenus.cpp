@@ -5,6 +5,10 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace
 {
 enum class Kind
@@ -79,6 +83,42 @@ const Row helpRows[] = {
      Kind::Normal, false},
 };
 
+// GTK gives the stock Cut, Copy and Paste items the keys Ctrl+X, Ctrl+C and Ctrl+V. In an
+// entry field those keys cut and paste selected text through the system clipboard, so
+// the whole-entry commands must not advertise (or take) them.
+bool KeepsNoStockKey(int id)
+{
+    return id == wxID_CUT || id == wxID_COPY || id == wxID_PASTE;
+}
+
+void DropStockKey(wxMenuItem* item)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = item->GetMenuItem();
+    if (!widget)
+        return;
+    GList* closures = gtk_widget_list_accel_closures(widget);
+    for (GList* node = closures; node; node = node->next)
+    {
+        auto* closure = static_cast<GClosure*>(node->data);
+        if (GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure))
+            gtk_accel_group_disconnect(group, closure);
+    }
+    g_list_free(closures);
+#else
+    (void)item;
+#endif
+}
+
+template <size_t N>
+const Row* FindRow(const Row (&rows)[N], int id)
+{
+    for (const Row& row : rows)
+        if (row.kind != Kind::Separator && row.id == id)
+            return &row;
+    return nullptr;
+}
+
 template <size_t N>
 wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame)
 {
@@ -102,6 +142,8 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
         if (row.picture && !check)
             item->SetBitmap(MainWindow::BitmapByName(row.picture));
         menu->Append(item);
+        if (KeepsNoStockKey(row.id))
+            DropStockKey(item);
         if (disableInMainFrame && !editor)
             item->Enable(false);
     }
@@ -127,4 +169,16 @@ wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optio
     if (editMenu)
         *editMenu = edit;
     return bar;
+}
+
+wxString LabelMenuHelp(const wxMenuBar* bar, int id)
+{
+    // The table's own text: for a stock identifier without one, the framework would
+    // show its stock help ("Show about dialog") instead of none.
+    for (const Row* row : {FindRow(fileRows, id), FindRow(editRows, id), FindRow(formatRows, id),
+                           FindRow(optionRows, id), FindRow(helpRows, id)})
+        if (row)
+            return row->help[0] ? wxGetTranslation(row->help) : wxString();
+    const wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
+    return item && !item->IsSeparator() && !item->IsSubMenu() ? item->GetHelp() : wxString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 class wxMenuBar;
 class wxMenu;
 
@@ -27,3 +29,7 @@ enum class MenuBarKind
 };
 
 wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optionsMenu, wxMenu** editMenu = nullptr);
+
+// The status-bar help of a menu item: the table's text for the items above (none where
+// the table gives none), otherwise the item's own (the recent files).
+wxString LabelMenuHelp(const wxMenuBar* bar, int id);

@@ -17,6 +17,10 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 wxIMPLEMENT_CLASS(MainWindow, wxDocMDIParentFrame);
 
 // clang-format off
@@ -68,6 +72,25 @@ const Tool tools[] = {
 
 // The tools that need an active label (the rest follow the document manager).
 const int labelTools[] = {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UP, wxID_DOWN, wxID_PROPERTIES};
+
+#ifdef __WXGTK__
+wxSize s_centredSize;
+
+gboolean CentreOnceSized(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    // GTK's own measures: the framework has not heard the window's size yet.
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkRectangle framed{}, area{};
+    gdk_window_get_frame_extents(window, &framed);
+    if (framed.width < s_centredSize.x || framed.height < s_centredSize.y)
+        return FALSE;
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(CentreOnceSized), nullptr);
+    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(window), window), &area);
+    gtk_window_move(GTK_WINDOW(widget), area.x + (area.width - framed.width) / 2,
+                    area.y + (area.height - framed.height) / 2);
+    return FALSE;
+}
+#endif
 } // namespace
 
 void SetMainStatusText(const wxString& text, int field)
@@ -92,8 +115,39 @@ bool MainWindow::Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, c
     BuildControls();
     SetIcon(IconByName("INLAY.ICO"));
     SetDropTarget(new LabelDropTarget(manager));
+#ifdef __WXGTK__
+    // A position set before the frame is on screen reaches the window manager only as a
+    // request for the screen's corner (GTK writes 0, 0 into the hint), so the frame
+    // centres itself once the window manager shows it at its full size (it is mapped
+    // smaller at first).
+    s_centredSize = size;
+    g_signal_connect(GetHandle(), "configure-event", G_CALLBACK(CentreOnceSized), nullptr);
+#else
     Centre(wxBOTH);
+#endif
+    Bind(wxEVT_MENU_HIGHLIGHT, &MainWindow::OnMenuHighlight, this);
+    Bind(wxEVT_IDLE, &MainWindow::OnIdle, this);
     return true;
+}
+
+void MainWindow::OnMenuHighlight(wxMenuEvent& event)
+{
+    DoGiveHelp(LabelMenuHelp(GetMenuBar(), event.GetMenuId()), true);
+}
+
+void MainWindow::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // On GTK a frame's tooltip also pops up over every window inside it that has none of
+    // its own, the entry fields of a label among them: it belongs to the bare frame only.
+    const bool bare = GetActiveChild() == nullptr;
+    if (bare != (GetToolTip() != nullptr))
+    {
+        if (bare)
+            SetToolTip(_("Project"));
+        else
+            UnsetToolTip();
+    }
 }
 
 void MainWindow::BuildControls()

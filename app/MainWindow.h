@@ -4,6 +4,8 @@
 
 class wxBitmap;
 class wxIcon;
+class wxIdleEvent;
+class wxMenuEvent;
 
 // Writes into a field of the main frame's status bar (0: help texts, 1: progress).
 void SetMainStatusText(const wxString& text, int field);
@@ -37,6 +39,9 @@ public:
     void OnCheckForUpdates(wxCommandEvent& event);
 
 private:
+    void OnMenuHighlight(wxMenuEvent& event);
+    void OnIdle(wxIdleEvent& event);
+
     wxDECLARE_CLASS(MainWindow);
     wxDECLARE_EVENT_TABLE();
 };

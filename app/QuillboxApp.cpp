@@ -9,6 +9,7 @@
 
 #include <wx/docview.h>
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/splash.h>
@@ -37,6 +38,8 @@ bool QuillboxApp::OnInit()
     m_config = new wxFileConfig("Cassette", "Corvantis", wxEmptyString, wxEmptyString,
                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvUTF8);
     m_config->SetPath(RecentFiles::Group);
+    // Each recent file is listed with its full path, wherever it lies.
+    m_docManager->GetFileHistory()->SetMenuPathStyle(wxFH_PATH_SHOW_ALWAYS);
     m_docManager->FileHistoryLoad(*m_config);
 
     auto* frame = new MainWindow(m_docManager, nullptr, 10000, _("Quillbox"), wxDefaultPosition,

@@ -7,6 +7,8 @@
 #include <wx/evtloop.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+// after msgdlg.h, which it builds on
+#include <wx/generic/msgdlgg.h>
 #include <wx/utils.h>
 
 void MainWindow::OnAbout(wxCommandEvent&)
@@ -46,5 +48,10 @@ void MainWindow::OnCheckForUpdates(wxCommandEvent&)
     else if (checker.GetFailure() != UpdateChecker::Failure::None)
         wxMessageBox(checker.GetFailureMessage(), "Update check", wxOK | wxCENTRE | wxICON_WARNING, nullptr);
     else
-        wxMessageBox("You have the latest Version.", "Message", wxOK | wxCENTRE, nullptr);
+    {
+        // GTK's own message box leaves out a caption equal to the framework's default
+        // ("Message"), so this one is the framework's own box, which keeps its title.
+        wxGenericMessageDialog box(nullptr, "You have the latest Version.", "Message", wxOK | wxCENTRE);
+        box.ShowModal();
+    }
 }

@@ -53,9 +53,14 @@ void Updateavailable::CreateControls()
     column->Add(link, 0, flags, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
+    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
+    buttons->AddButton(ok);
     buttons->Realize();
     column->Add(buttons, 0, flags, 5);
+    // Enter closes the dialog: the link, first in line, would otherwise take the focus
+    // and open the browser.
+    ok->SetDefault();
+    ok->SetFocus();
 }
 
 wxString Updateavailable::DownloadPage()

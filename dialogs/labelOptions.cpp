@@ -157,7 +157,10 @@ void labelOptions::CreateControls()
         return button;
     };
     auto chooseButton = [&](int id) {
-        auto* button = new wxButton(this, id, _("..."), wxDefaultPosition, wxSize(20, -1), 0);
+        // 20 pixels wide where the label fits in that; GTK's button padding alone takes
+        // about as much, so the button grows to show its "...".
+        auto* button = new wxButton(this, id, _("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button->SetMinSize(wxSize(std::max(20, button->GetBestSize().x), -1));
         withTip(button, chooseTip);
         return button;
     };

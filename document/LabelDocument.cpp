@@ -3,6 +3,7 @@
 #include "document/LabelHistory.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
+#include "editor/TextEditView.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LabelDocument, wxDocument);
 
@@ -59,6 +60,9 @@ void LabelDocument::Modify(bool modified)
         else
             field->DiscardEdits();
     }
+    // The fields count too, so the title's "*" is only right once they are done.
+    if (auto* view = wxDynamicCast(GetFirstView(), TextEditView))
+        view->ShowModifiedState();
 }
 
 void LabelDocument::FollowHistory()

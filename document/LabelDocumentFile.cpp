@@ -63,6 +63,8 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     if (SaveFileAtomically(filename, xml, &error))
     {
         Modify(false);
+        // As the framework's own save does: from now on Save writes this file without asking.
+        SetDocumentSaved(true);
         return true;
     }
     // The previous file is untouched; OK keeps the label modified, Cancel lets the user Save As.

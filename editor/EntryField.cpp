@@ -5,6 +5,7 @@
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#include <wx/fontutil.h>
 
 namespace
 {
@@ -21,8 +22,40 @@ void MakeCompact(GtkWidget* entry)
     gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
+
+// The style as text attributes of the entry. A font or colour set on the window would
+// cost each field a style sheet of its own (slow to apply) and cannot underline. Every
+// attribute keeps its default range, the whole text, so typed text takes it too.
+void ShowAttributes(GtkWidget* entry, const FieldStyle& style)
+{
+    PangoAttrList* attributes = pango_attr_list_new();
+    const wxFont font = EntryField::MakeFont(style, style.pointSize);
+    pango_attr_list_insert(attributes, pango_attr_font_desc_new(font.GetNativeFontInfo()->description));
+    if (style.underline)
+        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    // Black is left to the theme, so disabled and selected text keep the theme's colours.
+    if (style.colour.IsOk() && style.colour != *wxBLACK)
+        pango_attr_list_insert(attributes, pango_attr_foreground_new(style.colour.Red() * 257,
+                                                                     style.colour.Green() * 257,
+                                                                     style.colour.Blue() * 257));
+    gtk_entry_set_attributes(GTK_ENTRY(entry), attributes);
+    pango_attr_list_unref(attributes);
+}
 } // namespace
 #endif
+
+namespace
+{
+// Fields hold 8 to 12 points from the font dialog; a file may ask for more.
+constexpr int LargestCommonSize = 12;
+
+int RowHeightFor(wxWindow* window, int pointSize)
+{
+    wxClientDC dc(window);
+    dc.SetFont(EntryField::MakeFont(FieldStyle(), pointSize));
+    return dc.GetCharHeight() + 8;
+}
+} // namespace
 
 EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldStyle& initial)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "text")
@@ -31,15 +64,14 @@ EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldS
     MakeCompact(GetHandle());
 #endif
     SetFieldStyle(initial);
-    // One height for every field, tall enough for the largest entry font (12 points),
-    // so the rows of the two lists stay level.
-    static const int rowHeight = [this] {
-        wxClientDC dc(this);
-        dc.SetFont(MakeFont(FieldStyle(), 12));
-        return dc.GetCharHeight() + 8;
-    }();
-    SetMinSize(wxSize(-1, rowHeight));
-    SetSize(wxSize(-1, rowHeight));
+}
+
+int EntryField::RowHeight(wxWindow* window)
+{
+    // One height for every field, tall enough for the largest common entry font, so
+    // the rows of the two lists stay level.
+    static const int height = RowHeightFor(window, LargestCommonSize);
+    return height;
 }
 
 wxFont EntryField::MakeFont(const FieldStyle& style, int pointSize)
@@ -56,11 +88,27 @@ wxFont EntryField::MakeFont(const FieldStyle& style, int pointSize)
 void EntryField::SetFieldStyle(const FieldStyle& style)
 {
     m_style = style;
+#ifdef __WXGTK__
+    ShowAttributes(GetHandle(), style);
+#else
     SetFont(MakeFont(style, style.pointSize));
-    // Black entries keep the theme's text colour: every colour set on a GTK widget costs a
-    // style sheet of its own, and a label is mostly black text. (Setting the colour a
-    // window already has does nothing.)
-    SetForegroundColour(style.colour.IsOk() && style.colour != wxColour(0, 0, 0) ? style.colour : wxColour());
+    SetForegroundColour(style.colour.IsOk() && style.colour != *wxBLACK ? style.colour : wxColour());
+#endif
+
+    // The height follows the field's own font only past the common sizes.
+    const int height = style.pointSize > LargestCommonSize ? RowHeightFor(this, std::min(style.pointSize, 400))
+                                                           : RowHeight(this);
+    if (GetMinSize().y != height)
+    {
+        SetMinSize(wxSize(-1, height));
+        SetSize(wxSize(-1, height));
+        if (GetContainingSizer())
+        {
+            // Already laid out: let the panel make room (only sizes past 12 points change it).
+            GetParent()->FitInside();
+            GetParent()->Layout();
+        }
+    }
 
     long alignFlag = wxTE_LEFT;
     if (style.align == wxTEXT_ALIGNMENT_CENTRE)

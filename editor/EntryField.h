@@ -5,7 +5,8 @@
 #include <wx/textctrl.h>
 
 // One entry of a label: a single-line text field that keeps the entry's FieldStyle
-// and shows it natively (GTK entries cannot hold rich-text attributes).
+// and shows it natively (GTK entries cannot hold rich-text attributes; the style is
+// shown as text attributes of the entry instead).
 class EntryField : public wxTextCtrl
 {
 public:
@@ -27,6 +28,8 @@ public:
 
 protected:
     void DoSetValue(const wxString& value, int flags) override;
+    // The height of a field row in the editor (fields in very large sizes are taller).
+    static int RowHeight(wxWindow* window);
 
 private:
     FieldStyle m_style;

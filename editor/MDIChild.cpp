@@ -7,7 +7,10 @@
 #include "document/LabelHistory.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
+#include "editor/EntryNavigation.h"
+#include "editor/TextEditView.h"
 
+#include <algorithm>
 #include <wx/icon.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
@@ -34,6 +37,104 @@ MDIChild::MDIChild(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWi
     SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Arial")));
     BuildEditorControls();
     SetIcon(MainWindow::IconByName("INLAY.ICO"));
+
+    // Keys reach the frame from the focused field before GTK moves the focus itself.
+    Bind(wxEVT_CHAR_HOOK, &MDIChild::OnCharHook, this);
+    Bind(wxEVT_CHILD_FOCUS, &MDIChild::OnChildFocus, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, &MDIChild::OnMenuHighlight, this);
+    Bind(wxEVT_IDLE, &MDIChild::OnIdle, this);
+}
+
+int MDIChild::FocusedEntry() const
+{
+    const wxWindow* focus = FindFocus();
+    for (int entry = 0; entry < Entry::Count; ++entry)
+        if (m_fields[entry] && m_fields[entry] == focus)
+            return entry;
+    return -1;
+}
+
+void MDIChild::FocusEntry(int entry)
+{
+    if (entry < 0 || entry >= Entry::Count || !m_fields[entry])
+        return;
+    m_fields[entry]->SetFocus();
+    ScrollIntoView(m_fields[entry]);
+}
+
+void MDIChild::ScrollIntoView(wxWindow* field)
+{
+    // Positions of the panel's children are relative to its visible part.
+    int viewX = 0, viewY = 0;
+    m_panel->GetViewStart(&viewX, &viewY);
+    const wxRect rect = field->GetRect();
+    const int top = EntryNavigation::ScrollToShow(viewY, m_panel->GetClientSize().y, viewY + rect.y, rect.height);
+    if (top != viewY)
+        m_panel->Scroll(viewX, top);
+}
+
+void MDIChild::OnCharHook(wxKeyEvent& event)
+{
+    const int entry = FocusedEntry();
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    EntryNavigation::EnabledEntries enabled{};
+    for (int e = 0; e < Entry::Count; ++e)
+        enabled[e] = m_fields[e]->IsThisEnabled();
+
+    int target = -1;
+    if (entry >= 0 && key == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT))
+        target = EntryNavigation::NextInOrder(entry, enabled, modifiers == wxMOD_NONE);
+    else if (entry >= 0 && (key == WXK_UP || key == WXK_DOWN) && modifiers == wxMOD_NONE)
+        target = EntryNavigation::NextInList(entry, enabled, key == WXK_DOWN);
+    else
+    {
+        event.Skip();
+        return;
+    }
+    // At the end of a list the focus stays where it is rather than wander off.
+    FocusEntry(target);
+}
+
+void MDIChild::OnChildFocus(wxChildFocusEvent& event)
+{
+    event.Skip();
+    if (dynamic_cast<EntryField*>(event.GetWindow()) && event.GetWindow()->GetParent() == m_panel)
+        ScrollIntoView(event.GetWindow());
+}
+
+void MDIChild::OnMouseWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
+    {
+        event.Skip();
+        return;
+    }
+    // A notch moves whole field rows; the scroll unit itself stays one pixel.
+    const int pixels = EntryNavigation::WheelScrollPixels(event.GetWheelRotation(), event.GetWheelDelta(),
+                                                          event.GetLinesPerAction(), EntryField::RowHeight(this));
+    int viewX = 0, viewY = 0;
+    m_panel->GetViewStart(&viewX, &viewY);
+    m_panel->Scroll(viewX, std::max(0, viewY + pixels));
+}
+
+void MDIChild::OnMenuHighlight(wxMenuEvent& event)
+{
+    DoGiveHelp(LabelMenuHelp(GetMenuBar(), event.GetMenuId()), true);
+}
+
+void MDIChild::DoGiveHelp(const wxString& text, bool show)
+{
+    if (wxFrame* parent = GetMDIParent())
+        parent->DoGiveHelp(text, show);
+}
+
+void MDIChild::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // One place for the title's "*": whatever changed a field or the document shows here.
+    if (auto* view = wxDynamicCast(GetView(), TextEditView))
+        view->ShowModifiedState();
 }
 
 void MDIChild::AddColumn(wxWindow* panel, wxSizer* block, int firstEntry)
@@ -47,6 +148,7 @@ void MDIChild::AddColumn(wxWindow* panel, wxSizer* block, int firstEntry)
         if (StartsDisabled(entry))
             field->Disable();
         column->Add(field, 0, wxEXPAND | wxALL, 0);
+        field->Bind(wxEVT_MOUSEWHEEL, &MDIChild::OnMouseWheel, this);
         m_fields[entry] = field;
     }
 }
@@ -58,6 +160,8 @@ void MDIChild::BuildEditorControls()
     auto* panel = new wxScrolledWindow(this, 10077, wxDefaultPosition, wxDefaultSize,
                                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, "panel");
     panel->SetScrollbars(1, 1, 0, 0);
+    panel->Bind(wxEVT_MOUSEWHEEL, &MDIChild::OnMouseWheel, this);
+    m_panel = panel;
     auto* top = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(top);
 
@@ -67,6 +171,7 @@ void MDIChild::BuildEditorControls()
     {
         auto* field = new EntryField(panel, Entry::Id(entry), wxTE_RICH | wxSUNKEN_BORDER, FieldStyle::Header());
         header->Add(field, 0, wxEXPAND | wxALL, 5);
+        field->Bind(wxEVT_MOUSEWHEEL, &MDIChild::OnMouseWheel, this);
         m_fields[entry] = field;
     }
     top->Add(new wxStaticLine(panel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),

@@ -7,7 +7,12 @@
 
 class EntryField;
 class LabelDocument;
+class wxChildFocusEvent;
+class wxIdleEvent;
+class wxKeyEvent;
 class wxMenu;
+class wxMenuEvent;
+class wxMouseEvent;
 class wxScrolledWindow;
 
 // The editor frame of one label: its own menu bar and the 74 entry fields.
@@ -27,16 +32,32 @@ public:
     // The label is closing: typing no longer goes into its history, which no longer
     // names its steps in this frame's Edit menu.
     void DetachHistory();
+    wxScrolledWindow* GetPanel() const { return m_panel; }
+
+    // Gives the focus to entry e's field and scrolls it into view.
+    void FocusEntry(int entry);
+
+    // Menu help goes to the main frame's status bar: this frame has none.
+    void DoGiveHelp(const wxString& text, bool show) override;
 
 private:
     void BuildEditorControls();
     void AddColumn(wxWindow* panel, wxSizer* block, int firstEntry);
     void OnEntryText(wxCommandEvent& event);
     void OnEntryFocusLost(wxFocusEvent& event);
+    int FocusedEntry() const;
+    void ScrollIntoView(wxWindow* field);
+
+    void OnCharHook(wxKeyEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnMenuHighlight(wxMenuEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxMenu* m_optionsMenu = nullptr;
     std::array<EntryField*, Entry::Count> m_fields{};
     wxMenu* m_fileMenu = nullptr;
     wxMenu* m_editMenu = nullptr;
     LabelDocument* m_label = nullptr; // null once the label closes
+    wxScrolledWindow* m_panel = nullptr;
 };

@@ -177,6 +177,19 @@ bool TextEditView::OnClose(bool deleteWindow)
     return true;
 }
 
+void TextEditView::OnChangeFilename()
+{
+    // The framework writes the name, with "*" when the document reports itself modified.
+    wxView::OnChangeFilename();
+    m_titleShowsModified = GetDocument() && GetDocument()->IsModified();
+}
+
+void TextEditView::ShowModifiedState()
+{
+    if (GetDocument() && GetDocument()->IsModified() != m_titleShowsModified)
+        OnChangeFilename();
+}
+
 void TextEditView::OnUpdate(wxView*, wxObject*)
 {
     LabelDocument* doc = GetLabelDocument();

@@ -16,6 +16,11 @@ public:
     bool OnCreate(wxDocument* doc, long flags) override;
     bool OnClose(bool deleteWindow = true) override;
     wxPrintout* OnCreatePrintout() override;
+    void OnChangeFilename() override;
+
+    // Puts the "*" on the frame's title, or takes it off, when the document's modified
+    // state (its flag or any edited field) differs from what the title shows.
+    void ShowModifiedState();
 
     MDIChild* GetEditorFrame() const { return frame; }
     LabelDocument* GetLabelDocument() const;
@@ -29,6 +34,7 @@ private:
     void OnPosition(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;
+    bool m_titleShowsModified = false;
 
     wxDECLARE_DYNAMIC_CLASS(TextEditView);
     wxDECLARE_EVENT_TABLE();

@@ -1,6 +1,7 @@
 # Sources of editor/: list(APPEND QB_CORE_SOURCES ...) for display-free files, QB_GUI_SOURCES for the rest.
 list(APPEND QB_CORE_SOURCES
   editor/EntryShift.cpp
+  editor/EntryNavigation.cpp
 )
 list(APPEND QB_GUI_SOURCES
   editor/EntryField.cpp

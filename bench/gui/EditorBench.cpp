@@ -1,5 +1,6 @@
 // Opening and closing a label's editor (frame with its 74 fields shown), and what
-// each open label adds to the resident memory.
+// each open label adds to the resident memory. BM_BareFrameOf74Fields is the floor
+// the others compare with: the same window tree of plain text fields, nothing of ours.
 
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
@@ -20,6 +21,11 @@
 #include <wx/docview.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/mdi.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/textctrl.h>
 
 namespace
 {
@@ -54,6 +60,59 @@ double ResidentMB()
     statm >> size >> resident;
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// A tab like a label's, with 74 plain text fields in the editor's layout, shown and drawn.
+wxWindow* OpenBareFrame()
+{
+    auto* parent = wxStaticCast(wxTheApp->GetTopWindow(), wxMDIParentFrame);
+    auto* frame = new wxMDIChildFrame(parent, wxID_ANY, "bare", wxDefaultPosition, wxSize(399, 299));
+    auto* panel = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER);
+    panel->SetScrollbars(1, 1, 0, 0);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    panel->SetSizer(top);
+    auto* header = new wxGridSizer(0, 2, 0, 0);
+    top->Add(header, 0, wxEXPAND | wxALL, 2);
+    for (int i = 0; i < 2; ++i)
+        header->Add(new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RICH), 0,
+                    wxEXPAND | wxALL, 5);
+    top->Add(new wxStaticLine(panel, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+    for (int blockIndex = 0; blockIndex < 2; ++blockIndex)
+    {
+        auto* block = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(block, 0, wxEXPAND | wxALL, 3);
+        for (int side = 0; side < 2; ++side)
+        {
+            if (side == 1)
+                block->Add(new wxStaticLine(panel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+                           wxEXPAND | wxALL, 1);
+            auto* column = new wxBoxSizer(wxVERTICAL);
+            block->Add(column, 1, wxALL, 2);
+            for (int row = 0; row < Entry::Rows; ++row)
+                column->Add(new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RICH), 0,
+                            wxEXPAND | wxALL, 0);
+        }
+    }
+    panel->FitInside();
+    frame->Show();
+    Settle();
+    return frame;
+}
+
+void BM_BareFrameOf74Fields(benchmark::State& state)
+{
+    OpenBareFrame()->Destroy(); // the first pays for one-off set-up
+    Settle();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        wxWindow* frame = OpenBareFrame();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        frame->Destroy();
+        Settle();
+    }
+}
+BENCHMARK(BM_BareFrameOf74Fields)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 void BM_OpenNewLabel(benchmark::State& state)
 {
@@ -104,7 +163,7 @@ wxString WriteBenchLabel()
 }
 
 // Opening a label file as File > Open does: the frame with its 74 fields, reading the
-// file, applying 74 styles, filling the fields, until the frame is drawn.
+// file, applying 74 styles (all different), filling the fields, until the frame is drawn.
 void BM_OpenLabelFile(benchmark::State& state)
 {
     const wxString path = WriteBenchLabel();

@@ -16,7 +16,13 @@
 #include <wx/testing.h>
 #include <wx/time.h>
 #include <wx/timer.h>
+#include <wx/display.h>
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
+
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 namespace
 {
@@ -115,6 +121,39 @@ void ShowVersion()
         std::cout << "saved: " << doc->OnSaveDocument(wxString::FromUTF8(target)) << "\n";
     std::cout.flush();
 }
+
+// Where the main frame landed once the window manager has placed it, and what position
+// the program asked the window manager for.
+void PrintPlacement()
+{
+    MainWindow* frame = guitest::Frame();
+    wxRect rect;
+    // Until the window manager has framed it (or a few seconds have passed).
+    GdkWindow* gdkWindow = gtk_widget_get_window(frame->GetHandle());
+    for (int i = 0; i < 300; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+        GdkRectangle framed{};
+        gdk_window_get_frame_extents(gdkWindow, &framed);
+        if (i > 50 && framed.width > gdk_window_get_width(gdkWindow))
+            break;
+    }
+    // Where the X server has it, with the window manager's frame around it.
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    GdkRectangle extents{};
+    gdk_window_get_frame_extents(window, &extents);
+    rect = wxRect(extents.x, extents.y, extents.width, extents.height);
+    const wxRect area = wxDisplay(frame).GetClientArea();
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &hints, &supplied);
+    std::cout << "frame " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height << "\n"
+              << "area " << area.x << " " << area.y << " " << area.width << " " << area.height << "\n"
+              << "asked " << ((hints.flags & (PPosition | USPosition)) ? 1 : 0) << " " << hints.x << " " << hints.y
+              << "\n";
+    std::cout.flush();
+}
 } // namespace
 
 using guitest::Frame;
@@ -144,6 +183,8 @@ int RunAppScenario(const std::string& name)
         PrintFileMenu();
     else if (name == "version")
         ShowVersion();
+    else if (name == "placement")
+        PrintPlacement();
     else if (name != "exit" && name != "update-check")
         return 64;
     if (name == "version" || name == "update-check")

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
@@ -108,9 +109,9 @@ TEST(MainFrame, WindowsHaveTheirIdentifiersNamesAndSizes)
     EXPECT_EQ(frame->GetTitle(), "Quillbox");
     EXPECT_EQ(frame->GetId(), 10000);
     EXPECT_EQ(frame->GetName(), "frame");
-    // Under load the window manager may not have sized the frame yet when the first test runs.
-    WaitFor([&] { return frame->GetSize() == wxSize(800, 600); });
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    // The window manager gives it its size a moment after showing it.
+    EXPECT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(800, 600); })) << frame->GetSize().x << "x"
+                                                                                << frame->GetSize().y;
     EXPECT_TRUE(frame->GetIcon().IsOk());
     EXPECT_EQ(frame->GetIcon().GetWidth(), 32);
 
@@ -337,4 +338,23 @@ TEST(Lifecycle, RecentFilesKeepTheNineNewestAcrossRuns)
         << out;
     EXPECT_NE(out.find("recent: &9 " + (home.Path() + "/tape 3.lbl").utf8_string()), std::string::npos) << out;
     EXPECT_EQ(out.find("tape 2.lbl"), std::string::npos) << out;
+}
+
+TEST(Lifecycle, MainFrameStartsCentredOnTheScreen)
+{
+    TempDir home;
+    std::string out;
+    ASSERT_EQ(RunScenario("placement", home.Path(), {}, &out), 0) << out;
+    std::istringstream lines(out.substr(out.find("\nframe ") + 1));
+    std::string word;
+    wxRect frame, area;
+    int asked = 0, askedX = 0, askedY = 0;
+    lines >> word >> frame.x >> frame.y >> frame.width >> frame.height;
+    lines >> word >> area.x >> area.y >> area.width >> area.height;
+    lines >> word >> asked >> askedX >> askedY;
+    ASSERT_EQ(word, "asked") << out;
+    EXPECT_FALSE(asked && askedX == 0 && askedY == 0) << "the window manager is asked for the corner";
+    // The window manager's frame around it may add a title bar.
+    EXPECT_NEAR(frame.x - area.x, area.GetRight() - frame.GetRight(), 16) << out;
+    EXPECT_NEAR(frame.y - area.y, area.GetBottom() - frame.GetBottom(), 48) << out;
 }

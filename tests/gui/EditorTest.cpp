@@ -13,6 +13,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -22,6 +23,7 @@
 #include <wx/uiaction.h>
 
 #include "EditorFixture.h"
+#include "EntryAttributes.h"
 
 using namespace guitest;
 
@@ -36,8 +38,11 @@ TEST_F(EditorTest, NewLabelOpensAnEditorWithSeventyFourEmptyFields)
         ASSERT_NE(field, nullptr) << entry;
         EXPECT_EQ(field, frame->Field(entry));
         EXPECT_EQ(field->GetValue(), "");
-        EXPECT_EQ(field->GetFont().GetPointSize(), 8);
-        EXPECT_EQ(field->GetFont().GetFaceName(), "Arial");
+        const ShownStyle shown = ShownStyleOf(field);
+        EXPECT_EQ(shown.points, 8);
+        EXPECT_EQ(shown.family, "Arial");
+        EXPECT_FALSE(shown.underline);
+        EXPECT_FALSE(shown.hasColour) << "black text is the theme's";
         const FieldStyle expected = Entry::IsHeader(entry) ? FieldStyle::Header() : FieldStyle::Track();
         EXPECT_EQ(field->GetFieldStyle(), expected) << entry;
     }
@@ -193,17 +198,18 @@ TEST_F(EditorTest, FormatCommandsChangeTheFocusedEntry)
 
     Command(frame, wxID_BOLD);
     EXPECT_EQ(field->GetFieldStyle().weight, wxFONTWEIGHT_BOLD);
-    EXPECT_EQ(field->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(ShownStyleOf(field).weight, PANGO_WEIGHT_BOLD);
     EXPECT_TRUE(field->IsModified());
     Command(frame, wxID_BOLD);
     EXPECT_EQ(field->GetFieldStyle().weight, wxFONTWEIGHT_NORMAL);
+    EXPECT_EQ(ShownStyleOf(field).weight, PANGO_WEIGHT_NORMAL);
 
     Command(frame, wxID_ITALIC);
     EXPECT_EQ(field->GetFieldStyle().style, wxFONTSTYLE_ITALIC);
-    EXPECT_EQ(field->GetFont().GetStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(ShownStyleOf(field).slant, PANGO_STYLE_ITALIC);
     Command(frame, wxID_UNDERLINE);
     EXPECT_TRUE(field->GetFieldStyle().underline);
-    EXPECT_TRUE(field->GetFont().GetUnderlined());
+    EXPECT_TRUE(ShownStyleOf(field).underline) << "the entry itself shows the underline";
 
     // A caret alone still aligns the whole entry, and the caret stays.
     field->SetInsertionPoint(2);
@@ -216,6 +222,41 @@ TEST_F(EditorTest, FormatCommandsChangeTheFocusedEntry)
     Command(frame, wxID_JUSTIFY_LEFT);
     EXPECT_EQ(field->GetFieldStyle().align, wxTEXT_ALIGNMENT_LEFT);
     EXPECT_FALSE(field->HasFlag(wxTE_RIGHT) || field->HasFlag(wxTE_CENTRE));
+
+    // The shown style survives alignment changes, typing, a new value and disabling.
+    wxUIActionSimulator sim;
+    field->SetInsertionPointEnd();
+    sim.Char('z');
+    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Songz"; }));
+    field->SetValue("Another song");
+    field->Disable();
+    field->Enable();
+    const ShownStyle shown = ShownStyleOf(field);
+    EXPECT_TRUE(shown.underline);
+    EXPECT_EQ(shown.slant, PANGO_STYLE_ITALIC);
+    EXPECT_TRUE(shown.wholeText) << "typed text takes the style too";
+    // A style shown as text attributes leaves the row height alone.
+    EXPECT_EQ(field->GetSize().y, frame->Field(Entry::FrontRight(3))->GetSize().y);
+}
+
+TEST_F(EditorTest, AnUnusuallyLargeEntryGetsARowTallEnoughForIt)
+{
+    EntryField* field = frame->Field(Entry::FrontLeft(2));
+    const int usual = field->GetSize().y;
+    FieldStyle style = field->GetFieldStyle();
+    style.pointSize = 12;
+    field->SetFieldStyle(style);
+    EXPECT_EQ(field->GetSize().y, usual) << "the largest size of the font dialog fits a usual row";
+    style.pointSize = 30;
+    field->SetFieldStyle(style);
+    Pump(30);
+    EXPECT_EQ(ShownStyleOf(field).points, 30);
+    wxClientDC dc(field);
+    dc.SetFont(EntryField::MakeFont(style, 30));
+    EXPECT_GT(field->GetSize().y, dc.GetCharHeight());
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(3))->GetSize().y, usual) << "the other rows keep their height";
+    EXPECT_GE(frame->Field(Entry::FrontLeft(3))->GetPosition().y, field->GetRect().GetBottom())
+        << "the rows below make room";
 }
 
 TEST_F(EditorTest, BoldFromLightAndItalicFromSlantGoBackToNormal)
@@ -293,8 +334,13 @@ TEST_F(EditorTest, FontDialogOkAppliesFaceSizeAttributesAndColour)
     EXPECT_TRUE(style.underline);
     EXPECT_EQ(style.colour, wxColour(0, 0, 128));
     EXPECT_EQ(style.align, wxTEXT_ALIGNMENT_CENTRE) << "the alignment is kept";
-    EXPECT_EQ(field->GetFont().GetPointSize(), 11);
-    EXPECT_EQ(field->GetForegroundColour(), wxColour(0, 0, 128));
+    const ShownStyle shown = ShownStyleOf(field);
+    EXPECT_EQ(shown.points, 11);
+    EXPECT_EQ(shown.family, "Liberation Serif");
+    EXPECT_EQ(shown.weight, PANGO_WEIGHT_BOLD);
+    EXPECT_TRUE(shown.underline);
+    EXPECT_TRUE(shown.hasColour);
+    EXPECT_EQ(shown.colour, wxColour(0, 0, 128));
     long from, to;
     field->GetSelection(&from, &to);
     EXPECT_EQ(from, to) << "nothing selected";
@@ -360,9 +406,8 @@ TEST_F(EditorTest, ABlackEntryLosesAnEarlierColour)
     FieldStyle style = field->GetFieldStyle();
     style.colour = wxColour(0, 0, 128);
     field->SetFieldStyle(style);
-    EXPECT_EQ(field->GetForegroundColour(), wxColour(0, 0, 128));
+    EXPECT_EQ(ShownStyleOf(field).colour, wxColour(0, 0, 128));
     style.colour = wxColour(0, 0, 0);
     field->SetFieldStyle(style);
-    EXPECT_NE(field->GetForegroundColour(), wxColour(0, 0, 128));
-    EXPECT_FALSE(field->UseForegroundColour()) << "black shows in the theme's own text colour";
+    EXPECT_FALSE(ShownStyleOf(field).hasColour) << "black shows in the theme's own text colour";
 }

@@ -11,6 +11,7 @@
 #include <wx/toolbar.h>
 
 #include "EditorFixture.h"
+#include "EntryAttributes.h"
 
 using namespace guitest;
 
@@ -76,7 +77,8 @@ TEST_F(EditorTest, EntryCutInOneLabelPastesIntoAnotherWithTheReceiversStyle)
     EXPECT_TRUE(target->IsModified());
     EXPECT_TRUE(other->IsModified());
     EXPECT_EQ(target->GetFieldStyle(), italicRedRight);
-    EXPECT_EQ(target->GetForegroundColour(), wxColour(128, 0, 0));
+    EXPECT_EQ(ShownStyleOf(target).colour, wxColour(128, 0, 0));
+    EXPECT_EQ(ShownStyleOf(target).slant, PANGO_STYLE_ITALIC);
     EXPECT_TRUE(target->HasFlag(wxTE_RIGHT));
     EXPECT_EQ(wxGetApp().GetEntryClipboard(), "Side A opener") << "Paste leaves the clipboard";
 }

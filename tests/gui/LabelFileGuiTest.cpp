@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "tests/support/SpecialFiles.h"
+#include "EntryAttributes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -134,7 +135,8 @@ TEST_F(LabelFileGui, EverythingSurvivesASaveAndAnOpen)
     EXPECT_EQ(editor->Field(Entry::BackRight(4))->GetValue(), "Last");
     EXPECT_EQ(editor->Field(Entry::BackLeft(9))->GetValue(), "Row ten");
     EXPECT_EQ(editor->Field(Entry::FrontLeft(0))->GetFieldStyle(), styled);
-    EXPECT_EQ(editor->Field(Entry::FrontLeft(0))->GetFont().GetPointSize(), 10);
+    EXPECT_EQ(ShownStyleOf(editor->Field(Entry::FrontLeft(0))).points, 10);
+    EXPECT_TRUE(ShownStyleOf(editor->Field(Entry::FrontLeft(0))).underline);
     EXPECT_EQ(editor->Field(Entry::Title)->GetFieldStyle(), FieldStyle::Header());
     EXPECT_TRUE(opened->frontHideLine);
     EXPECT_FALSE(opened->backHideLine);

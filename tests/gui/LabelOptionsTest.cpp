@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -387,6 +388,34 @@ TEST_F(LabelOptionsTest, ControlsCarryTheirIdentifiersTextsAndTips)
     EXPECT_EQ(wxDynamicCast(d.FindWindow(wxID_CANCEL), wxButton)->GetLabelText(), "Cancel");
     wxHelpProvider::Set(previousHelp);
     delete help;
+}
+
+TEST_F(LabelOptionsTest, ChooseButtonsShowTheirWholeLabel)
+{
+    labelOptions d;
+    d.SetFrontHideSeparator(false);
+    d.SetBackHideSeparator(false);
+    d.SetUseFrontRight(true);
+    d.SetUseBackRight(true);
+    d.SetDatLabel(false);
+    ASSERT_TRUE(d.Create(Frame(), 10075, "Options", wxDefaultPosition, wxSize(450, 450),
+                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX));
+    d.Show();
+    ASSERT_TRUE(WaitFor([&] { return d.IsShownOnScreen(); }));
+    Pump(100);
+    for (int id : {10001, 10010, 10003, 10005, 10015})
+    {
+        auto* chooser = wxDynamicCast(d.FindWindow(id), wxButton);
+        ASSERT_NE(chooser, nullptr) << id;
+        EXPECT_GE(chooser->GetSize().x, 20) << id;
+        // The room GTK gives the "..." inside the button's padding, against what it needs.
+        GtkWidget* label = gtk_bin_get_child(GTK_BIN(chooser->GetHandle()));
+        ASSERT_TRUE(label && GTK_IS_LABEL(label)) << id;
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(label, &minimum, &natural);
+        EXPECT_GE(gtk_widget_get_allocated_width(label), natural) << id;
+    }
+    d.Hide();
 }
 
 TEST_F(LabelOptionsTest, HideBoxSetsItsFlagAndMarksTheLabel)

@@ -8,15 +8,19 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/hyperlink.h>
 #include <wx/msgdlg.h>
+// after msgdlg.h, which it builds on
+#include <wx/generic/msgdlgg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 using namespace guitest;
 using testhttp::Reply;
@@ -70,16 +74,17 @@ private:
 };
 
 // Answers a message box after checking its text, caption and buttons.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+template <class Dialog>
+class ExpectMessageOf : public wxExpectModalBase<Dialog, ExpectMessageOf<Dialog>>
 {
 public:
-    ExpectMessage(const wxString& message, const wxString& caption, std::function<void()> onShow = {})
+    ExpectMessageOf(const wxString& message, const wxString& caption, std::function<void()> onShow = {})
         : m_message(message), m_caption(caption), m_onShow(std::move(onShow))
     {
     }
 
 protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
+    int OnInvoked(Dialog* dialog) const override
     {
         EXPECT_EQ(dialog->GetMessage(), m_message);
         EXPECT_EQ(dialog->GetCaption(), m_caption);
@@ -98,9 +103,13 @@ private:
     std::function<void()> m_onShow;
 };
 
-ExpectMessage Latest()
+using ExpectMessage = ExpectMessageOf<wxMessageDialog>;
+
+// Drawn by the framework itself, so that its title shows (see the update command).
+ExpectMessageOf<wxGenericMessageDialog> Latest()
 {
-    return ExpectMessage("You have the latest Version.", "Message").Describe("the latest-version message");
+    return ExpectMessageOf<wxGenericMessageDialog>("You have the latest Version.", "Message")
+        .Describe("the latest-version message");
 }
 
 ExpectMessage CheckFailed(const wxString& reason, std::function<void()> onShow = {})
@@ -185,6 +194,99 @@ TEST_F(UpdateCheckTest, NewerVersionShowsTheDialogWithTheDownloadLink)
     EXPECT_TRUE(WaitFor([] { return !AnUpdateDialogIsLeft(); }, 1000)) << "the dialog is destroyed after use";
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].substr(0, 23), "GET /versions.txt HTTP/");
+}
+
+namespace
+{
+// Shows the update dialog as the modal loop would and presses Enter in it.
+class PressEnterInUpdateDialog : public wxExpectModalBase<Updateavailable, PressEnterInUpdateDialog>
+{
+protected:
+    int OnInvoked(Updateavailable* dialog) const override
+    {
+        auto* ok = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton);
+        auto* link = wxDynamicCast(dialog->FindWindow(Updateavailable::LinkId), wxHyperlinkCtrl);
+        if (!ok || !link)
+        {
+            ADD_FAILURE() << "no OK button or no link";
+            return wxID_CANCEL;
+        }
+        EXPECT_EQ(dialog->GetDefaultItem(), ok);
+        // A click on the link must not reach the browser from a test.
+        bool linkUsed = false;
+        link->Bind(wxEVT_HYPERLINK, [&](wxHyperlinkEvent&) { linkUsed = true; });
+        bool okPressed = false;
+        ok->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+            okPressed = true;
+            event.Skip();
+        });
+
+        dialog->Show();
+        EXPECT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen() && wxWindow::FindFocus() == ok; }))
+            << "OK has the focus";
+        wxUIActionSimulator sim;
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !dialog->IsShown(); })) << "Enter closes the dialog";
+        EXPECT_TRUE(okPressed) << "through OK";
+        EXPECT_FALSE(linkUsed) << "Enter does not open the download page";
+        return wxID_OK;
+    }
+};
+
+// Answers the next message box GTK shows and reports its title.
+class NativeMessageTitle
+{
+public:
+    NativeMessageTitle() { m_source = g_timeout_add(50, &NativeMessageTitle::Look, this); }
+    ~NativeMessageTitle() { g_source_remove(m_source); }
+    NativeMessageTitle(const NativeMessageTitle&) = delete;
+    NativeMessageTitle& operator=(const NativeMessageTitle&) = delete;
+    const std::string& Title() const { return m_title; }
+    bool Seen() const { return m_seen; }
+
+private:
+    static gboolean Look(gpointer data)
+    {
+        auto* self = static_cast<NativeMessageTitle*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* node = windows; node && !self->m_seen; node = node->next)
+        {
+            auto* window = GTK_WINDOW(node->data);
+            if (!gtk_window_get_modal(window) || !gtk_widget_get_mapped(GTK_WIDGET(window)))
+                continue;
+            self->m_seen = true;
+            const char* title = gtk_window_get_title(window);
+            self->m_title = title ? title : "";
+            // GTK's own message box, or one the framework draws itself.
+            if (GTK_IS_DIALOG(window))
+                gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
+            for (wxWindow* top : wxTopLevelWindows)
+                if (top->GetHandle() == GTK_WIDGET(window) && wxDynamicCast(top, wxDialog))
+                    static_cast<wxDialog*>(top)->EndModal(wxID_OK);
+        }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint m_source = 0;
+    bool m_seen = false;
+    std::string m_title;
+};
+} // namespace
+
+TEST_F(UpdateCheckTest, EnterInTheUpdateDialogPressesOk)
+{
+    server.Serve("/versions.txt", testhttp::Text("quillx=999.0\n"));
+    wxTEST_DIALOG(CheckNow(), PressEnterInUpdateDialog());
+}
+
+TEST_F(UpdateCheckTest, TheLatestVersionMessageShowsItsCaptionInTheTitleBar)
+{
+    server.Serve("/versions.txt", testhttp::Text("quillx=" + std::string(QB_PROJECT_VERSION) + "\n"));
+    NativeMessageTitle box;
+    CheckNow(); // a real message box, answered as GTK shows it
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ(box.Title(), "Message");
 }
 
 TEST_F(UpdateCheckTest, DownloadPageComesFromTheSettingsWhenItIsHttps)

@@ -1,0 +1,70 @@
+#pragma once
+
+// What the GTK entry of a field shows, read back from GTK itself: the text attributes
+// that carry the field's style on screen.
+
+#include "editor/EntryField.h"
+
+#include <gtk/gtk.h>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+namespace guitest
+{
+struct ShownStyle
+{
+    bool hasFont = false;
+    wxString family;
+    int points = 0;
+    int weight = PANGO_WEIGHT_NORMAL;
+    PangoStyle slant = PANGO_STYLE_NORMAL;
+    bool underline = false;
+    bool hasColour = false;
+    wxColour colour;
+    // Every attribute covers the whole text, so text typed later takes it too.
+    bool wholeText = true;
+};
+
+inline ShownStyle ShownStyleOf(const EntryField* field)
+{
+    ShownStyle shown;
+    PangoAttrList* list = gtk_entry_get_attributes(GTK_ENTRY(field->GetHandle()));
+    if (!list)
+        return shown;
+    GSList* attributes = pango_attr_list_get_attributes(list);
+    for (GSList* node = attributes; node; node = node->next)
+    {
+        auto* attribute = static_cast<PangoAttribute*>(node->data);
+        if (attribute->start_index != 0 || attribute->end_index != G_MAXUINT)
+            shown.wholeText = false;
+        switch (attribute->klass->type)
+        {
+        case PANGO_ATTR_FONT_DESC:
+        {
+            const PangoFontDescription* desc = reinterpret_cast<PangoAttrFontDesc*>(attribute)->desc;
+            shown.hasFont = true;
+            shown.family = wxString::FromUTF8(pango_font_description_get_family(desc));
+            shown.points = pango_font_description_get_size(desc) / PANGO_SCALE;
+            shown.weight = pango_font_description_get_weight(desc);
+            shown.slant = pango_font_description_get_style(desc);
+            break;
+        }
+        case PANGO_ATTR_UNDERLINE:
+            shown.underline = reinterpret_cast<PangoAttrInt*>(attribute)->value != PANGO_UNDERLINE_NONE;
+            break;
+        case PANGO_ATTR_FOREGROUND:
+        {
+            const PangoColor& c = reinterpret_cast<PangoAttrColor*>(attribute)->color;
+            shown.hasColour = true;
+            shown.colour = wxColour(c.red >> 8, c.green >> 8, c.blue >> 8);
+            break;
+        }
+        default:
+            break;
+        }
+        pango_attribute_destroy(attribute);
+    }
+    g_slist_free(attributes);
+    return shown;
+}
+} // namespace guitest
