@@ -1,6 +1,7 @@
 # Sources of render/: list(APPEND QB_CORE_SOURCES ...) for display-free files, QB_GUI_SOURCES for the rest.
 list(APPEND QB_CORE_SOURCES
   render/LabelLayout.cpp
+  render/CardHitTest.cpp
 )
 list(APPEND QB_GUI_SOURCES
   render/LabelRenderer.cpp
