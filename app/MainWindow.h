@@ -3,6 +3,7 @@
 #include <wx/docmdi.h>
 
 class wxBitmap;
+class CardView;
 class wxIcon;
 
 // Writes into a field of the main frame's status bar (0: help texts, 1: progress).
@@ -36,7 +37,18 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdates(wxCommandEvent& event);
 
+    // The "Card View" tool window: shown or hidden, remembered, and the check item
+    // of every frame's menu bar kept in step.
+    void ShowCardView(bool show);
+    bool IsCardViewShown() const;
+    CardView* GetCardView() const { return m_cardView; }
+    void CheckCardViewItems();
+    void OnCardView(wxCommandEvent& event);
+    void OnUpdateCardView(wxUpdateUIEvent& event);
+
 private:
+    CardView* m_cardView = nullptr;
+
     wxDECLARE_CLASS(MainWindow);
     wxDECLARE_EVENT_TABLE();
 };

@@ -7,4 +7,5 @@ list(APPEND QB_GUI_SOURCES
   editor/MDIChild.cpp
   editor/TextEditView.cpp
   editor/EntryCommands.cpp
+  editor/CardView.cpp
 )
