@@ -175,19 +175,27 @@ void MainWindow::OnRemoveLabel(wxCommandEvent&)
 
 bool MainWindow::IsCardViewShown() const
 {
-    return m_cardView && m_cardView->IsShown();
+    return m_cardView && m_cardViewShown;
 }
 
 void MainWindow::ShowCardView(bool show)
 {
     if (show && !m_cardView)
         m_cardView = new CardView(this);
-    if (m_cardView && show != m_cardView->IsShown())
+    if (m_cardView && show != m_cardViewShown)
     {
+        // GTK can mark a window shown when a map from an earlier showing arrives after
+        // it was hidden again, so the window's own flag is not asked here.
         if (show)
-            m_cardView->ShowWithoutActivating(); // the caret stays where the user types
-        else
+        {
             m_cardView->Hide();
+            m_cardView->ShowWithoutActivating(); // the caret stays where the user types
+        }
+        else
+        {
+            m_cardView->Hide();
+        }
+        m_cardViewShown = show;
     }
     if (wxConfigBase* config = wxGetApp().GetConfig())
     {

@@ -48,6 +48,7 @@ public:
 
 private:
     CardView* m_cardView = nullptr;
+    bool m_cardViewShown = false;
 
     wxDECLARE_CLASS(MainWindow);
     wxDECLARE_EVENT_TABLE();

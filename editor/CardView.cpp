@@ -107,6 +107,7 @@ CardView::CardView(wxFrame* mainFrame)
     });
     Bind(wxEVT_TIMER, &CardView::OnPoll, this);
     Bind(wxEVT_CLOSE_WINDOW, &CardView::OnClose, this);
+    m_poll.Start(PollMilliseconds);
 }
 
 CardView::~CardView()
@@ -123,18 +124,9 @@ bool CardView::Show(bool show)
 {
     const bool changed = wxFrame::Show(show);
     if (show)
-    {
         Sync();
-        m_poll.Start(PollMilliseconds);
-    }
     else
-    {
-        m_poll.Stop();
-        // Let go of the pictures while nothing is shown.
-        m_pictures = {};
-        m_shown = Snapshot();
-        m_drawn = false;
-    }
+        Forget();
     return changed;
 }
 
@@ -311,9 +303,21 @@ bool CardView::FocusEntry(int entry)
     return true;
 }
 
+void CardView::Forget()
+{
+    m_pictures = {};
+    m_shown = Snapshot();
+    m_drawn = false;
+}
+
 void CardView::OnPoll(wxTimerEvent&)
 {
-    Sync();
+    // GTK may mark the window shown again when a late map arrives, without a call
+    // to Show(): so the poll asks each time instead of being started and stopped.
+    if (IsShown())
+        Sync();
+    else if (m_drawn)
+        Forget();
 }
 
 void CardView::OnPaint(wxPaintEvent&)

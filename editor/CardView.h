@@ -75,6 +75,8 @@ private:
     };
 
     Snapshot Take() const;
+    // Lets go of the label and the scaled pictures while nothing is shown.
+    void Forget();
     void Render();
     void DrawPictures(wxDC& dc);
     double Scale() const;

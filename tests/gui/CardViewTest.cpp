@@ -130,17 +130,17 @@ TEST(CardViewMenu, CheckItemInEveryFrameShowsTheWindowAndIsRemembered)
     EXPECT_TRUE(editorBar->IsChecked(Cmd::CardView));
     EXPECT_TRUE(WaitFor([&] { return view->GetShownLabel() == doc; }));
     ClickCardViewItem(editorBar);
-    EXPECT_FALSE(view->IsShown());
+    EXPECT_FALSE(Frame()->IsCardViewShown());
     EXPECT_FALSE(editorBar->IsChecked(Cmd::CardView));
     EXPECT_FALSE(mainBar->IsChecked(Cmd::CardView));
     EXPECT_FALSE(RememberedShown());
 
     // The window's close button hides it as the item does.
     ClickCardViewItem(editorBar);
-    ASSERT_TRUE(view->IsShown());
+    ASSERT_TRUE(Frame()->IsCardViewShown());
     EXPECT_TRUE(RememberedShown());
     view->Close();
-    EXPECT_FALSE(view->IsShown());
+    EXPECT_FALSE(Frame()->IsCardViewShown());
     EXPECT_EQ(Frame()->GetCardView(), view) << "closing hides, it does not destroy";
     EXPECT_FALSE(editorBar->IsChecked(Cmd::CardView));
     EXPECT_FALSE(RememberedShown());
