@@ -3,6 +3,8 @@
 
 #include "GuiTest.h"
 
+#include "app/LabelMenus.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <wx/docview.h>
@@ -37,6 +39,23 @@ void PrintFileMenu()
             std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";
     std::cout.flush();
 }
+// Prints whether the card view is shown and its menu item checked; with QB_TOGGLE set,
+// then chooses the item as the user does.
+void CardViewAtStart()
+{
+    MainWindow* frame = guitest::Frame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::cout << "card view shown: " << frame->IsCardViewShown() << "\n";
+    std::cout << "card view checked: " << bar->IsChecked(Cmd::CardView) << "\n";
+    if (std::getenv("QB_TOGGLE"))
+    {
+        wxMenu* menu = nullptr;
+        if (wxMenuItem* item = bar->FindItem(Cmd::CardView, &menu))
+            menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
+        std::cout << "card view shown after toggle: " << frame->IsCardViewShown() << "\n";
+    }
+    std::cout.flush();
+}
 } // namespace
 
 using guitest::Frame;
@@ -62,6 +81,8 @@ int RunAppScenario(const std::string& name)
         AddRecentFiles();
     else if (name == "show-recent")
         PrintFileMenu();
+    else if (name == "card-view")
+        CardViewAtStart();
     else if (name != "exit")
         return 64;
 

@@ -5,6 +5,7 @@
 #include "render/CardHitTest.h"
 
 #include <wx/confbase.h>
+#include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/tooltip.h>
@@ -284,4 +285,25 @@ TEST_F(CardViewTest, CtrlWheelZoomsWithinItsLimits)
     wheel.m_wheelRotation = -120;
     view->GetCanvas()->ProcessWindowEvent(wheel);
     EXPECT_EQ(view->GetZoom(), 100);
+}
+
+// Off at a first start; once shown, the next start shows it again, from its own group.
+TEST(CardViewMenu, ShownOrHiddenIsRememberedAcrossRuns)
+{
+    TempDir home;
+    std::string out;
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1"}, &out), 0) << out;
+    EXPECT_NE(out.find("card view shown: 0\ncard view checked: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("card view shown after toggle: 1"), std::string::npos) << out;
+    {
+        wxFileConfig store(wxString(), wxString(), home.File(".Cassette"), wxString(), wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_TRUE(store.ReadBool("/CardView/Shown", false));
+    }
+
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1"}, &out), 0) << out;
+    EXPECT_NE(out.find("card view shown: 1\ncard view checked: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("card view shown after toggle: 0"), std::string::npos) << out;
+
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {}, &out), 0) << out;
+    EXPECT_NE(out.find("card view shown: 0\ncard view checked: 0\n"), std::string::npos) << out;
 }
