@@ -87,10 +87,7 @@ CardView::CardView(wxFrame* mainFrame)
 
     // Beside the main frame, kept on the screen.
     const wxRect main = mainFrame->GetScreenRect();
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(mainFrame) == wxNOT_FOUND
-                                        ? 0u
-                                        : unsigned(wxDisplay::GetFromWindow(mainFrame)))
-                              .GetClientArea();
+    const wxRect screen = wxDisplay(mainFrame).GetClientArea();
     wxPoint pos(main.GetRight() + 8, main.GetTop());
     pos.x = std::max(screen.GetLeft(), std::min(pos.x, screen.GetRight() - GetSize().x));
     pos.y = std::max(screen.GetTop(), std::min(pos.y, screen.GetBottom() - GetSize().y));

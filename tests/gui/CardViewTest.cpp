@@ -307,3 +307,45 @@ TEST(CardViewMenu, ShownOrHiddenIsRememberedAcrossRuns)
     ASSERT_EQ(RunScenario("card-view", home.Path(), {}, &out), 0) << out;
     EXPECT_NE(out.find("card view shown: 0\ncard view checked: 0\n"), std::string::npos) << out;
 }
+
+// Changes that come from commands rather than typing reach the card without a keystroke.
+TEST_F(CardViewTest, EntryCommandsAndPicturesRedrawTheCard)
+{
+    EntryField* first = frame->Field(Entry::FrontLeft(0));
+    first->SetEntryText("Opening song");
+    const wxImage typed = Settled();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Move Down", [&] {
+             FocusField(first);
+             Command(frame, wxID_DOWN);
+         }},
+        {"Copy, then Paste into another row", [&] {
+             FocusField(frame->Field(Entry::FrontLeft(1)));
+             Command(frame, wxID_COPY);
+             FocusField(frame->Field(Entry::FrontRight(5)));
+             Command(frame, wxID_PASTE);
+         }},
+        {"a picture set on the label", [&] {
+             wxImage picture(40, 30);
+             picture.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
+             doc->content.image[SlotFront] = picture;
+         }},
+        {"Align Right", [&] {
+             FocusField(frame->Field(Entry::FrontRight(5)));
+             Command(frame, wxID_JUSTIFY_RIGHT);
+         }},
+    };
+    wxImage previous = typed;
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), previous); })) << step.what;
+        previous = Settled();
+    }
+    EXPECT_EQ(frame->Field(Entry::FrontRight(5))->GetValue(), "Opening song");
+}
