@@ -16,6 +16,7 @@ enum class Kind
     Normal,
     Check,
     EditorCheck, // a check item in the editor's menu bar, a normal one in the main frame's
+    WindowCheck, // a check item that shows a window: enabled in every frame, even without a label
     Separator
 };
 
@@ -74,6 +75,9 @@ const Row optionRows[] = {
     {Cmd::TopRight, "Top Right", "", "top-right-16.png", Kind::EditorCheck, false},
     {Cmd::BottomLeft, "Bottom Left", "", "bottom-left-16.png", Kind::EditorCheck, false},
     {Cmd::BottomRight, "Bottom Right", "", "bottom-right-16.png", Kind::EditorCheck, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::CardView, "Card View\tF8", "Show or hide the live view of the label's card", nullptr, Kind::WindowCheck,
+     false},
 };
 
 const Row helpRows[] = {
@@ -133,7 +137,8 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
             menu->AppendSeparator();
             continue;
         }
-        const bool check = row.kind == Kind::Check || (row.kind == Kind::EditorCheck && editor);
+        const bool check =
+            row.kind == Kind::Check || row.kind == Kind::WindowCheck || (row.kind == Kind::EditorCheck && editor);
         auto* item = new wxMenuItem(menu, row.id, wxGetTranslation(row.label),
                                     wxGetTranslation(row.help), check ? wxITEM_CHECK : wxITEM_NORMAL);
         // Stock identifiers would bring the framework's own help text along.
@@ -144,7 +149,7 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
         menu->Append(item);
         if (KeepsNoStockKey(row.id))
             DropStockKey(item);
-        if (disableInMainFrame && !editor)
+        if (disableInMainFrame && !editor && row.kind != Kind::WindowCheck)
             item->Enable(false);
     }
     return menu;

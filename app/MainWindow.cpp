@@ -3,10 +3,15 @@
 #include "app/LabelDropTarget.h"
 #include "app/LabelMenus.h"
 #include "app/QuillboxApp.h"
+#include "document/LabelDocument.h"
+#include "editor/CardView.h"
+#include "editor/MDIChild.h"
 #include "resources/Pictures.h"
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
+#include <wx/confbase.h>
+#include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -20,6 +25,7 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
+#include <vector>
 
 wxIMPLEMENT_CLASS(MainWindow, wxDocMDIParentFrame);
 
@@ -35,6 +41,8 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_MENU(wxID_DOWN, MainWindow::OnEntryMoveDown)
     EVT_MENU(wxID_PROPERTIES, MainWindow::OnSelectBackgroundImages)
     EVT_MENU(wxID_ABOUT, MainWindow::OnAbout)
+    EVT_MENU(Cmd::CardView, MainWindow::OnCardView)
+    EVT_UPDATE_UI(Cmd::CardView, MainWindow::OnUpdateCardView)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -222,4 +230,59 @@ void MainWindow::OnRemoveLabel(wxCommandEvent&)
         wxLogNull quiet; // a deletion that fails is not reported
         wxRemoveFile(dialog.GetPath());
     }
+}
+
+bool MainWindow::IsCardViewShown() const
+{
+    return m_cardView && m_cardViewShown;
+}
+
+void MainWindow::ShowCardView(bool show)
+{
+    if (show && !m_cardView)
+        m_cardView = new CardView(this);
+    if (m_cardView && show != m_cardViewShown)
+    {
+        // GTK can mark a window shown when a map from an earlier showing arrives after
+        // it was hidden again, so the window's own flag is not asked here.
+        if (show)
+        {
+            m_cardView->Hide();
+            m_cardView->ShowWithoutActivating(); // the caret stays where the user types
+        }
+        else
+        {
+            m_cardView->Hide();
+        }
+        m_cardViewShown = show;
+    }
+    if (wxConfigBase* config = wxGetApp().GetConfig())
+    {
+        config->Write(CardViewSetting::Shown, show);
+        config->Flush();
+    }
+    CheckCardViewItems();
+}
+
+void MainWindow::CheckCardViewItems()
+{
+    const bool shown = IsCardViewShown();
+    std::vector<wxMenuBar*> bars{GetMenuBar()};
+    for (wxDocument* doc : wxGetApp().GetDocManager()->GetDocumentsVector())
+        if (auto* label = wxDynamicCast(doc, LabelDocument); label && label->GetEditorFrame())
+            bars.push_back(label->GetEditorFrame()->GetMenuBar());
+    for (wxMenuBar* bar : bars)
+        if (bar && bar->FindItem(Cmd::CardView))
+            bar->Check(Cmd::CardView, shown);
+}
+
+void MainWindow::OnCardView(wxCommandEvent& event)
+{
+    ShowCardView(event.IsChecked());
+}
+
+void MainWindow::OnUpdateCardView(wxUpdateUIEvent& event)
+{
+    event.Enable(true);
+    event.Check(IsCardViewShown());
 }

@@ -3,6 +3,7 @@
 #include <wx/docmdi.h>
 
 class wxBitmap;
+class CardView;
 class wxIcon;
 class wxIdleEvent;
 class wxMenuEvent;
@@ -38,9 +39,20 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdates(wxCommandEvent& event);
 
+    // The "Card View" tool window: shown or hidden, remembered, and the check item
+    // of every frame's menu bar kept in step.
+    void ShowCardView(bool show);
+    bool IsCardViewShown() const;
+    CardView* GetCardView() const { return m_cardView; }
+    void CheckCardViewItems();
+    void OnCardView(wxCommandEvent& event);
+    void OnUpdateCardView(wxUpdateUIEvent& event);
+
 private:
     void OnMenuHighlight(wxMenuEvent& event);
     void OnIdle(wxIdleEvent& event);
+    CardView* m_cardView = nullptr;
+    bool m_cardViewShown = false;
 
     wxDECLARE_CLASS(MainWindow);
     wxDECLARE_EVENT_TABLE();

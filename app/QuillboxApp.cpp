@@ -46,6 +46,8 @@ bool QuillboxApp::OnInit()
                                  wxSize(800, 600), 0xe0001e40);
     SetTopWindow(frame);
     frame->Show(true);
+    if (m_config->ReadBool(CardViewSetting::Shown, false))
+        frame->ShowCardView(true);
 
     static const struct
     {
@@ -95,5 +97,8 @@ MDIChild* QuillboxApp::CreateEditorFrame(wxDocument* doc, wxView* view)
     auto* child = new MDIChild(doc, view, wxStaticCast(GetTopWindow(), wxDocMDIParentFrame), 10078,
                                _("Label: untitled"), wxDefaultPosition, wxSize(399, 299), 0x20001e40);
     child->Show(true);
+    // A new menu bar starts unchecked.
+    if (auto* main = wxDynamicCast(GetTopWindow(), MainWindow))
+        main->CheckCardViewItems();
     return child;
 }

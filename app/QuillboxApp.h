@@ -53,3 +53,9 @@ namespace RecentFiles
 constexpr const char* Group = "/history";
 constexpr int Count = 9;
 } // namespace RecentFiles
+
+// Whether the card view is shown, remembered between runs (off at first start).
+namespace CardViewSetting
+{
+constexpr const char* Shown = "/CardView/Shown";
+} // namespace CardViewSetting

@@ -26,10 +26,11 @@ public:
     // The font a FieldStyle stands for, at the given point size.
     static wxFont MakeFont(const FieldStyle& style, int pointSize);
 
-protected:
-    void DoSetValue(const wxString& value, int flags) override;
     // The height of a field row in the editor (fields in very large sizes are taller).
     static int RowHeight(wxWindow* window);
+
+protected:
+    void DoSetValue(const wxString& value, int flags) override;
 
 private:
     FieldStyle m_style;

@@ -9,4 +9,5 @@ list(APPEND QB_GUI_SOURCES
   editor/TextEditView.cpp
   editor/EntryCommands.cpp
   editor/EntriesStep.cpp
+  editor/CardView.cpp
 )

@@ -12,12 +12,22 @@
 #include <wx/pen.h>
 
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const MDIChild* editor)
-    : m_dc(dc), m_doc(doc), m_editor(editor), m_layout(LabelLayout::Compute(LayoutInput(doc))),
-      m_defaultStyles(LabelRecord::DefaultStyles())
+    : LabelRenderer(dc, doc, doc.content, editor)
+{
+}
+
+LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, const MDIChild* editor)
+    : m_dc(dc), m_content(content), m_editor(editor),
+      m_layout(LabelLayout::Compute(LayoutInput(doc, content))), m_defaultStyles(LabelRecord::DefaultStyles())
 {
 }
 
 LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc)
+{
+    return LayoutInput(doc, doc.content);
+}
+
+LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc, const LabelContent& content)
 {
     LabelLayoutInput in;
     in.fullSheet = doc.fullSheet;
@@ -28,10 +38,10 @@ LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc)
     in.bottomRight = doc.bottomRight;
     in.frontHideLine = doc.frontHideLine;
     in.backHideLine = doc.backHideLine;
-    in.hasTitle = !doc.content.title.empty();
-    in.hasDetails = !doc.content.details.empty();
+    in.hasTitle = !content.title.empty();
+    in.hasDetails = !content.details.empty();
     for (int slot = 0; slot < SlotCount; ++slot)
-        in.picture[slot] = IsValidPicture(doc.content.image[slot]);
+        in.picture[slot] = IsValidPicture(content.image[slot]);
     return in;
 }
 
@@ -41,7 +51,7 @@ void LabelRenderer::Draw()
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     for (const PicturePlacement& picture : m_layout.pictures)
-        DrawPicture(m_dc, m_doc.content.image[picture.slot], picture.rect);
+        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect);
 
     // The pen every context is meant to start with; GTK's printer context starts
     // with none and would draw no lines at all.
@@ -75,7 +85,7 @@ const FieldStyle& LabelRenderer::StyleOf(int entry) const
 
 void LabelRenderer::DrawEntry(const TextPlacement& placement)
 {
-    const wxString& text = m_doc.content.EntryText(placement.entry);
+    const wxString& text = m_content.EntryText(placement.entry);
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);
@@ -108,7 +118,7 @@ wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
 
 void LabelRenderer::DrawSpine(const SpinePlacement& placement)
 {
-    const wxString& text = m_doc.content.EntryText(placement.entry);
+    const wxString& text = m_content.EntryText(placement.entry);
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);

@@ -10,6 +10,7 @@
 class wxDC;
 class wxImage;
 class LabelDocument;
+struct LabelContent;
 class MDIChild;
 
 // Draws one label's card at real size. The context must already map one logical
@@ -20,11 +21,16 @@ class LabelRenderer
 public:
     // `editor` supplies the entry styles; without it the default styles apply.
     LabelRenderer(wxDC& dc, const LabelDocument& doc, const MDIChild* editor);
+    // Draws `content` in place of the document's own texts and pictures, with the
+    // document's label size and flags: the card view draws what is typed without
+    // writing it into the document.
+    LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, const MDIChild* editor);
 
     void Draw();
 
     // What the layout needs to know about a document.
     static LabelLayoutInput LayoutInput(const LabelDocument& doc);
+    static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
 
     // Rescales a copy of `image` to the device pixels covered by `rect` (in
     // logical units) and draws it there, stretched and without a mask.
@@ -50,7 +56,7 @@ private:
     const FieldStyle& StyleOf(int entry) const;
 
     wxDC& m_dc;
-    const LabelDocument& m_doc;
+    const LabelContent& m_content;
     const MDIChild* m_editor;
     LabelLayout m_layout;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;

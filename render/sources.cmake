@@ -2,6 +2,7 @@
 list(APPEND QB_CORE_SOURCES
   render/LabelLayout.cpp
   render/PageMapping.cpp
+  render/CardHitTest.cpp
 )
 list(APPEND QB_GUI_SOURCES
   render/LabelRenderer.cpp

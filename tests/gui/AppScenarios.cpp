@@ -3,6 +3,7 @@
 
 #include "GuiTest.h"
 
+#include "app/LabelMenus.h"
 #include "dialogs/About.h"
 
 #include <cstdlib>
@@ -154,6 +155,24 @@ void PrintPlacement()
               << "\n";
     std::cout.flush();
 }
+
+// Prints whether the card view is shown and its menu item checked; with QB_TOGGLE set,
+// then chooses the item as the user does.
+void CardViewAtStart()
+{
+    MainWindow* frame = guitest::Frame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::cout << "card view shown: " << frame->IsCardViewShown() << "\n";
+    std::cout << "card view checked: " << bar->IsChecked(Cmd::CardView) << "\n";
+    if (std::getenv("QB_TOGGLE"))
+    {
+        wxMenu* menu = nullptr;
+        if (wxMenuItem* item = bar->FindItem(Cmd::CardView, &menu))
+            menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
+        std::cout << "card view shown after toggle: " << frame->IsCardViewShown() << "\n";
+    }
+    std::cout.flush();
+}
 } // namespace
 
 using guitest::Frame;
@@ -185,6 +204,8 @@ int RunAppScenario(const std::string& name)
         ShowVersion();
     else if (name == "placement")
         PrintPlacement();
+    else if (name == "card-view")
+        CardViewAtStart();
     else if (name != "exit" && name != "update-check")
         return 64;
     if (name == "version" || name == "update-check")

@@ -67,6 +67,9 @@ const MenuRow mainMenuRows[] = {
     {3, "Top Right", 10079, "", true, wxITEM_NORMAL, false},
     {3, "Bottom Left", 10080, "", true, wxITEM_NORMAL, false},
     {3, "Bottom Right", 10081, "", true, wxITEM_NORMAL, false},
+    // A window of its own, usable without a label.
+    {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
+    {3, "Card View\tF8", 10120, "Show or hide the live view of the label's card", false, wxITEM_CHECK, true},
     {4, "About...", wxID_ABOUT, "", true, wxITEM_NORMAL, true},
     {4, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {4, "Check for &updates", 10001, "Check the web for new version of this program.", false, wxITEM_NORMAL, true},
@@ -179,8 +182,14 @@ TEST(MainFrame, MenusMatchTheTableWithNothingOpen)
             EXPECT_EQ(accel->GetFlags(), expected->flags);
             EXPECT_EQ(accel->GetKeyCode(), expected->key);
         }
+        else if (row.id == 10120)
+        {
+            ASSERT_TRUE(accel);
+            EXPECT_EQ(accel->GetFlags(), wxACCEL_NORMAL);
+            EXPECT_EQ(accel->GetKeyCode(), WXK_F8);
+        }
         else
-            EXPECT_FALSE(accel) << "only Save, Undo and Redo have accelerators";
+            EXPECT_FALSE(accel) << "only Save, Undo, Redo and Card View have accelerators";
     }
     // Nothing else in the menus; the File menu may end in the recent files.
     for (int m = 1; m < 5; ++m)

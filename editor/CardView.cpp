@@ -1,0 +1,385 @@
+#include "editor/CardView.h"
+
+#include "app/MainWindow.h"
+#include "app/QuillboxApp.h"
+#include "document/LabelDocument.h"
+#include "document/PictureFile.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+#include "render/CardHitTest.h"
+#include "render/LabelRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/docview.h>
+#include <wx/intl.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+
+namespace
+{
+constexpr int Margin = 8;        // pixels of grey around the sheet
+constexpr int SheetMargin = 9;   // points of white around the card
+constexpr int FooterSpace = 15;  // points under the card for its footer line
+constexpr int ZoomStep = 10;
+
+// Scrolls `panel` the least that brings all of `child` into its visible area.
+void ScrollIntoView(wxScrolledWindow* panel, wxWindow* child)
+{
+    const wxRect rect = child->GetRect(); // relative to the visible area
+    const wxSize client = panel->GetClientSize();
+    int unitX = 0;
+    int unitY = 0;
+    panel->GetScrollPixelsPerUnit(&unitX, &unitY);
+    auto shift = [](int start, int end, int visible) {
+        if (start < 0)
+            return start;
+        if (end > visible)
+            return std::min(start, end - visible);
+        return 0;
+    };
+    const int dx = shift(rect.GetLeft(), rect.GetRight() + 1, client.x);
+    const int dy = shift(rect.GetTop(), rect.GetBottom() + 1, client.y);
+    if ((dx == 0 || unitX <= 0) && (dy == 0 || unitY <= 0))
+        return;
+    // Whole scroll units, rounded away from zero so the field ends fully visible.
+    auto units = [](int pixels, int unit) {
+        if (unit <= 0 || pixels == 0)
+            return 0;
+        return pixels > 0 ? (pixels + unit - 1) / unit : -((-pixels + unit - 1) / unit);
+    };
+    int startX = 0;
+    int startY = 0;
+    panel->GetViewStart(&startX, &startY);
+    panel->Scroll(std::max(0, startX + units(dx, unitX)), std::max(0, startY + units(dy, unitY)));
+}
+} // namespace
+
+bool CardView::Snapshot::operator==(const Snapshot& o) const
+{
+    if (editor != o.editor || doc != o.doc || canvas != o.canvas || zoom != o.zoom || flags != o.flags ||
+        styles != o.styles)
+        return false;
+    for (int e = 0; e < Entry::Count; ++e)
+        if (content.EntryText(e) != o.content.EntryText(e))
+            return false;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (!content.image[slot].IsSameAs(o.content.image[slot]))
+            return false;
+    return true;
+}
+
+CardView::CardView(wxFrame* mainFrame)
+    : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, wxSize(380, 440),
+              wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "cardView"),
+      m_poll(this)
+{
+    m_canvas = new wxScrolledCanvas(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE, "cardCanvas");
+    m_canvas->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE));
+    m_canvas->SetScrollRate(10, 10);
+    // Sized at once, not only when the window manager first reports the frame's size.
+    m_canvas->SetSize(GetClientSize());
+
+    // Beside the main frame, kept on the screen.
+    const wxRect main = mainFrame->GetScreenRect();
+    const wxRect screen = wxDisplay(mainFrame).GetClientArea();
+    wxPoint pos(main.GetRight() + 8, main.GetTop());
+    pos.x = std::max(screen.GetLeft(), std::min(pos.x, screen.GetRight() - GetSize().x));
+    pos.y = std::max(screen.GetTop(), std::min(pos.y, screen.GetBottom() - GetSize().y));
+    SetPosition(pos);
+
+    m_canvas->Bind(wxEVT_PAINT, &CardView::OnPaint, this);
+    m_canvas->Bind(wxEVT_MOUSEWHEEL, &CardView::OnWheel, this);
+    m_canvas->Bind(wxEVT_LEFT_DOWN, &CardView::OnLeftDown, this);
+    m_canvas->Bind(wxEVT_MOTION, &CardView::OnMotion, this);
+    m_canvas->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (IsShown())
+            Sync();
+    });
+    Bind(wxEVT_TIMER, &CardView::OnPoll, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CardView::OnClose, this);
+    m_poll.Start(PollMilliseconds);
+}
+
+CardView::~CardView()
+{
+    m_poll.Stop();
+}
+
+wxWindow* CardView::GetCanvas() const
+{
+    return m_canvas;
+}
+
+bool CardView::Show(bool show)
+{
+    const bool changed = wxFrame::Show(show);
+    if (show)
+        Sync();
+    else
+        Forget();
+    return changed;
+}
+
+CardView::Snapshot CardView::Take() const
+{
+    Snapshot s;
+    s.canvas = m_canvas->GetSize();
+    s.zoom = m_zoom;
+    auto* main = wxDynamicCast(GetParent(), wxMDIParentFrame);
+    auto* active = main ? wxDynamicCast(main->GetActiveChild(), MDIChild) : nullptr;
+    if (!active || active->IsBeingDeleted())
+        return s;
+    // Only a label the document manager still holds: a closing tab may linger as the
+    // active child for a moment after its document is gone.
+    for (wxDocument* d : wxGetApp().GetDocManager()->GetDocumentsVector())
+    {
+        auto* label = wxDynamicCast(d, LabelDocument);
+        if (label && label->GetEditorFrame() == active)
+        {
+            s.doc = label;
+            s.editor = active;
+            break;
+        }
+    }
+    if (!s.doc)
+        return s;
+    for (int e = 0; e < Entry::Count; ++e)
+    {
+        s.content.EntryText(e) = s.editor->Field(e)->GetValue();
+        s.styles[e] = s.editor->Field(e)->GetFieldStyle();
+    }
+    s.content.image = s.doc->content.image;
+    const LabelDocument& d = *s.doc;
+    s.flags = {d.fullSheet, d.datLabel, d.topLeft, d.topRight, d.bottomLeft, d.bottomRight, d.frontHideLine,
+               d.backHideLine};
+    return s;
+}
+
+bool CardView::Sync()
+{
+    Snapshot now = Take();
+    if (m_drawn && now == m_shown)
+        return false;
+    m_shown = std::move(now);
+    m_layout = m_shown.doc ? LabelLayout::Compute(LabelRenderer::LayoutInput(*m_shown.doc, m_shown.content))
+                           : LabelLayout::Compute(LabelLayoutInput());
+    Render();
+    m_drawn = true;
+    return true;
+}
+
+void CardView::SetZoom(int percent)
+{
+    m_zoom = std::clamp(percent, MinZoom, MaxZoom);
+    Sync();
+}
+
+LayoutRect CardView::Sheet() const
+{
+    const LayoutRect& card = m_layout.card;
+    return {card.x - SheetMargin, card.y - SheetMargin, card.width + 2 * SheetMargin,
+            card.height + SheetMargin + FooterSpace};
+}
+
+double CardView::Scale() const
+{
+    const LayoutRect sheet = Sheet();
+    const wxSize room = m_canvas->GetSize() - wxSize(2 * Margin, 2 * Margin);
+    const double fit = std::max(0.05, std::min(double(room.x) / sheet.width, double(room.y) / sheet.height));
+    return fit * m_zoom / 100.0;
+}
+
+wxPoint CardView::SheetOffset() const
+{
+    const wxSize client = m_canvas->GetClientSize();
+    const wxSize card = m_card.IsOk() ? m_card.GetSize() : wxSize();
+    return {std::max(Margin, (client.x - card.x) / 2), std::max(Margin, (client.y - card.y) / 2)};
+}
+
+void CardView::Render()
+{
+    const LayoutRect sheet = Sheet();
+    m_scale = Scale();
+    const wxSize size(std::max(1, int(std::ceil(sheet.width * m_scale))),
+                      std::max(1, int(std::ceil(sheet.height * m_scale))));
+    if (!m_card.IsOk() || m_card.GetSize() != size)
+        m_card = wxBitmap(size, 24);
+    {
+        wxMemoryDC mem(m_card);
+        mem.SetBackground(*wxWHITE_BRUSH);
+        mem.Clear();
+        if (m_shown.doc)
+        {
+            // Pictures come from the per-size cache; the renderer draws the rest.
+            DrawPictures(mem);
+            LabelContent texts = m_shown.content;
+            texts.image = {};
+            wxGCDC gc(mem);
+            gc.SetUserScale(m_scale, m_scale);
+            gc.SetLogicalOrigin(sheet.x, sheet.y);
+            LabelRenderer(gc, *m_shown.doc, texts, m_shown.editor).Draw();
+        }
+        else
+        {
+            m_pictures = {};
+            const wxString hint = _("Open or create a label to see its card here.");
+            mem.SetTextForeground(wxColour(128, 128, 128));
+            const wxSize extent = mem.GetTextExtent(hint);
+            mem.DrawText(hint, std::max(0, (size.x - extent.x) / 2), std::max(0, (size.y - extent.y) / 2));
+        }
+    }
+    m_canvas->SetVirtualSize(size + wxSize(2 * Margin, 2 * Margin));
+    m_canvas->Refresh(false);
+}
+
+void CardView::DrawPictures(wxDC& dc)
+{
+    const LayoutRect sheet = Sheet();
+    std::array<bool, SlotCount> used{};
+    for (const PicturePlacement& p : m_layout.pictures)
+    {
+        const wxImage& image = m_shown.content.image[p.slot];
+        if (!IsValidPicture(image))
+            continue;
+        const int x = int(std::lround((p.rect.x - sheet.x) * m_scale));
+        const int y = int(std::lround((p.rect.y - sheet.y) * m_scale));
+        const wxSize size(int(std::lround((p.rect.x + p.rect.width - sheet.x) * m_scale)) - x,
+                          int(std::lround((p.rect.y + p.rect.height - sheet.y) * m_scale)) - y);
+        if (size.x <= 0 || size.y <= 0)
+            continue;
+        ScaledPicture& cached = m_pictures[p.slot];
+        // Rescaling a camera picture takes far longer than a frame: once per size only.
+        if (!cached.source.IsSameAs(image) || cached.size != size || !cached.bitmap.IsOk())
+            cached = {image, size, wxBitmap(image.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL))};
+        dc.DrawBitmap(cached.bitmap, x, y, false);
+        used[p.slot] = true;
+    }
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (!used[slot])
+            m_pictures[slot] = ScaledPicture();
+}
+
+wxPoint CardView::CardToCanvas(double x, double y) const
+{
+    const LayoutRect sheet = Sheet();
+    const wxPoint offset = SheetOffset();
+    return m_canvas->CalcScrolledPosition(wxPoint(offset.x + int(std::lround((x - sheet.x) * m_scale)),
+                                                  offset.y + int(std::lround((y - sheet.y) * m_scale))));
+}
+
+wxRealPoint CardView::CanvasToCard(const wxPoint& pixel) const
+{
+    const LayoutRect sheet = Sheet();
+    const wxPoint offset = SheetOffset();
+    const wxPoint p = m_canvas->CalcUnscrolledPosition(pixel) - offset;
+    return {sheet.x + p.x / m_scale, sheet.y + p.y / m_scale};
+}
+
+bool CardView::FocusEntry(int entry)
+{
+    Sync();
+    MDIChild* editor = m_shown.editor;
+    if (!editor || entry < 0 || entry >= Entry::Count)
+        return false;
+    EntryField* field = editor->Field(entry);
+    if (!field || !field->IsEnabled())
+        return false;
+    if (wxWindow* top = wxGetTopLevelParent(editor))
+        top->Raise();
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+    if (auto* panel = wxDynamicCast(field->GetParent(), wxScrolledWindow))
+        ScrollIntoView(panel, field);
+    return true;
+}
+
+void CardView::Forget()
+{
+    m_pictures = {};
+    m_shown = Snapshot();
+    m_drawn = false;
+}
+
+void CardView::OnPoll(wxTimerEvent&)
+{
+    // GTK may mark the window shown again when a late map arrives, without a call
+    // to Show(): so the poll asks each time instead of being started and stopped.
+    if (IsShown())
+        Sync();
+    else if (m_drawn)
+        Forget();
+}
+
+void CardView::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(m_canvas);
+    m_canvas->DoPrepareDC(dc);
+    if (m_card.IsOk())
+        dc.DrawBitmap(m_card, SheetOffset(), false);
+}
+
+void CardView::OnWheel(wxMouseEvent& event)
+{
+    if (!event.ControlDown() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
+    {
+        event.Skip();
+        return;
+    }
+    const int notches = event.GetWheelDelta() > 0 ? event.GetWheelRotation() / event.GetWheelDelta() : 0;
+    const int steps = notches != 0 ? notches : (event.GetWheelRotation() > 0 ? 1 : -1);
+    SetZoom(m_zoom + steps * ZoomStep);
+}
+
+void CardView::OnLeftDown(wxMouseEvent& event)
+{
+    event.Skip();
+    Sync();
+    if (!m_shown.doc)
+        return;
+    const wxRealPoint point = CanvasToCard(event.GetPosition());
+    if (const std::optional<CardHit> hit = HitTestCard(m_layout, point.x, point.y))
+        FocusEntry(hit->entry);
+}
+
+void CardView::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    wxString tip;
+    if (m_shown.doc)
+    {
+        const wxRealPoint point = CanvasToCard(event.GetPosition());
+        if (const std::optional<CardHit> hit = HitTestCard(m_layout, point.x, point.y))
+        {
+            const EntryField* field = m_shown.editor ? m_shown.editor->Field(hit->entry) : nullptr;
+            if (field && field->IsEnabled())
+                tip = CardHitName(*hit);
+        }
+    }
+    if (tip == m_tip)
+        return;
+    m_tip = tip;
+    if (tip.empty())
+        m_canvas->UnsetToolTip();
+    else
+        m_canvas->SetToolTip(tip);
+}
+
+void CardView::OnClose(wxCloseEvent& event)
+{
+    // The close button hides the window as the menu item does; the main frame owns it.
+    auto* main = wxDynamicCast(GetParent(), MainWindow);
+    if (event.CanVeto() && main)
+    {
+        event.Veto();
+        main->ShowCardView(false);
+        return;
+    }
+    event.Skip();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "document/LabelContent.h"
+#include "render/LabelLayout.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/scrolwin.h>
+#include <wx/timer.h>
+
+class LabelDocument;
+class MDIChild;
+
+
+// The "Card View" tool window: the active label's card drawn live with the
+// printing renderer, scaled to fit. It only reads the label: the texts and styles
+// come from the editor's fields, everything else from the document.
+class CardView : public wxFrame
+{
+public:
+    explicit CardView(wxFrame* mainFrame);
+    ~CardView() override;
+
+    bool Show(bool show = true) override;
+
+    // Reads the active label and draws it again if anything changed since the last
+    // look (the window polls this while shown). True when the card was redrawn.
+    bool Sync();
+
+    // The card as last drawn, at the window's scale.
+    const wxBitmap& GetCardBitmap() const { return m_card; }
+    LabelDocument* GetShownLabel() const { return m_shown.doc; }
+    wxWindow* GetCanvas() const;
+    const LabelLayout& GetLayout() const { return m_layout; }
+
+    // Zoom in percent of the size that fits the window.
+    int GetZoom() const { return m_zoom; }
+    void SetZoom(int percent);
+    static constexpr int MinZoom = 50;
+    static constexpr int MaxZoom = 400;
+
+    // A point of the card (in points) in the canvas's client pixels, and back.
+    wxPoint CardToCanvas(double x, double y) const;
+    wxRealPoint CanvasToCard(const wxPoint& pixel) const;
+
+    // Puts the caret into the entry's field and scrolls the editor to it; disabled
+    // fields are left alone. False when nothing was focused.
+    bool FocusEntry(int entry);
+
+    // How often the label is looked at while the window is shown.
+    static constexpr int PollMilliseconds = 50;
+
+private:
+    // Everything the drawing depends on, so a change is found by comparison.
+    struct Snapshot
+    {
+        MDIChild* editor = nullptr;
+        LabelDocument* doc = nullptr;
+        LabelContent content; // texts and (shared) pictures
+        std::array<FieldStyle, Entry::Count> styles;
+        std::array<bool, 8> flags{};
+        wxSize canvas;
+        int zoom = 100;
+
+        bool operator==(const Snapshot& o) const;
+    };
+    struct ScaledPicture
+    {
+        wxImage source; // shares the document's pixels; compared by identity
+        wxSize size;
+        wxBitmap bitmap;
+    };
+
+    Snapshot Take() const;
+    // Lets go of the label and the scaled pictures while nothing is shown.
+    void Forget();
+    void Render();
+    void DrawPictures(wxDC& dc);
+    double Scale() const;
+    wxPoint SheetOffset() const;
+    LayoutRect Sheet() const;
+
+    void OnPoll(wxTimerEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    wxScrolledCanvas* m_canvas = nullptr;
+    wxTimer m_poll;
+    Snapshot m_shown;
+    bool m_drawn = false;
+    LabelLayout m_layout;
+    wxBitmap m_card;
+    double m_scale = 1.0;
+    int m_zoom = 100;
+    std::array<ScaledPicture, SlotCount> m_pictures;
+    wxString m_tip;
+};
