@@ -27,6 +27,7 @@ private:
     void OnFullSheet(wxCommandEvent& event);
     void OnDatLabel(wxCommandEvent& event);
     void OnPosition(wxCommandEvent& event);
+    void OnExportPdf(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;
 
