@@ -3,6 +3,7 @@
 #include "app/LabelDropTarget.h"
 #include "app/LabelMenus.h"
 #include "app/QuillboxApp.h"
+#include "dialogs/PrinterCalibrationDialog.h"
 #include "resources/Pictures.h"
 
 #include <wx/bitmap.h>
@@ -30,6 +31,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_MENU(wxID_DOWN, MainWindow::OnEntryMoveDown)
     EVT_MENU(wxID_PROPERTIES, MainWindow::OnSelectBackgroundImages)
     EVT_MENU(wxID_ABOUT, MainWindow::OnAbout)
+    EVT_MENU(Cmd::PrinterCalibration, MainWindow::OnPrinterCalibration)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -162,4 +164,11 @@ void MainWindow::OnRemoveLabel(wxCommandEvent&)
         wxLogNull quiet; // a deletion that fails is not reported
         wxRemoveFile(dialog.GetPath());
     }
+}
+
+void MainWindow::OnPrinterCalibration(wxCommandEvent&)
+{
+    PrinterCalibrationDialog dialog(this, *wxGetApp().GetConfig());
+    if (dialog.ShowModal() == wxID_OK)
+        dialog.Store();
 }

@@ -58,6 +58,25 @@ struct AxisCalibration
 // or that needs a correction beyond the dialog's limits.
 std::optional<AxisCalibration> CalibrateAxis(const AxisMeasurement& m, wxString* error);
 
+// Where the calibration page puts its marks, in millimetres from the printable
+// area's top-left corner. The card is a normal label's at the top-left position.
+namespace CalibrationPage
+{
+constexpr double RulerLength = 100;
+constexpr double CrossX = 20;
+constexpr double CrossY = 140;
+constexpr double CrossArm = 8;
+constexpr double RulerX = 30; // the horizontal ruler starts here ...
+constexpr double RulerY = 150; // ... at this height
+constexpr double VerticalRulerX = 160; // the vertical ruler, from RulerTop down
+constexpr double VerticalRulerTop = 128;
+constexpr double CardX = 0;
+constexpr double CardY = 72 * 25.4 / 72; // 72 points
+constexpr double CardWidth = 288 * 25.4 / 72;
+constexpr double CardHeight = 273 * 25.4 / 72;
+constexpr double Grid = 10;
+} // namespace CalibrationPage
+
 // A printer name as one configuration group name: letters, digits, '-', '_' and
 // '.' as they are, every other byte of its UTF-8 form as %XX. Different names
 // give different keys; "." and ".." are escaped too.

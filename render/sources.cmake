@@ -9,4 +9,5 @@ list(APPEND QB_GUI_SOURCES
   render/MyPrintOut.cpp
   render/PrintableArea.cpp
   render/PdfExport.cpp
+  render/CalibrationPrintout.cpp
 )
