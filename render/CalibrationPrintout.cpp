@@ -23,7 +23,7 @@ public:
     {
         dc.GetUserScale(&m_x, &m_y);
         dc.SetUserScale(m_x / 10, m_y / 10);
-        dc.SetPen(wxPen(*wxBLACK, 2));
+        dc.SetPen(wxPen(*wxBLACK, 3)); // 0.3 pt: fine enough to measure against
     }
     ~TenthPoints() { m_dc.SetUserScale(m_x, m_y); }
     TenthPoints(const TenthPoints&) = delete;

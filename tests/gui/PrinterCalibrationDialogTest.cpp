@@ -3,12 +3,20 @@
 
 #include "EditorFixture.h"
 #include "GuiTest.h"
+#include "PrintOutput.h"
 
 #include "app/LabelMenus.h"
 #include "dialogs/PrinterCalibrationDialog.h"
+#include "render/CalibrationPrintout.h"
 #include "render/PrinterCalibration.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cups/cups.h>
+#include <set>
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <functional>
 #include <wx/stattext.h>
 #include <wx/button.h>
@@ -72,6 +80,32 @@ void Type(PrinterCalibrationDialog& d, const std::array<wxString, 4>& texts)
 }
 
 const char* const Printer = "Calibration test printer";
+
+// The calibration page's cross is centred at the printable corner (points from
+// the paper's) plus its place; nothing else is drawn within its arms' reach.
+void ExpectCross(const wxString& pdf, double cornerX, double cornerY)
+{
+    const printtest::Raster page = printtest::Rasterize(pdf, 288);
+    ASSERT_TRUE(page.IsOk());
+    const double mm = 72 / 25.4;
+    const double x0 = cornerX + CalibrationPage::CrossX * mm, y0 = cornerY + CalibrationPage::CrossY * mm;
+    const double reach = (CalibrationPage::CrossArm + 1) * mm;
+    int left = page.width, right = -1, top = page.height, bottom = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (std::abs(x / page.pixelsPerPoint - x0) < reach && std::abs(y / page.pixelsPerPoint - y0) < reach &&
+                page.At(x, y).Red() < 200)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no cross";
+    EXPECT_NEAR((left + right + 1) / 2.0 / page.pixelsPerPoint, x0, 0.5);
+    EXPECT_NEAR((top + bottom + 1) / 2.0 / page.pixelsPerPoint, y0, 0.5);
+    EXPECT_NEAR((right + 1 - left) / page.pixelsPerPoint, 2 * CalibrationPage::CrossArm * mm, 0.75);
+}
 } // namespace
 
 class PrinterCalibrationDialogTest : public testing::Test
@@ -178,4 +212,76 @@ TEST_F(PrinterCalibrationDialogTest, NonsenseMeasurementsAreRefusedWithAMessage)
                       wxExpectModal<wxMessageDialog>(wxID_OK));
         EXPECT_EQ(CalibrationStore::Load(Config(), Printer).scaleY, 101);
     }
+}
+
+TEST_F(PrinterCalibrationDialogTest, PrintsTheCalibrationPageOnTheChosenPrinterWithItsDistances)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, "Margins", nullptr);
+    if (!dest)
+    {
+        if (const char* require = std::getenv("QB_REQUIRE_CUPS"); require && std::string(require) == "1")
+            FAIL() << "no CUPS queue \"Margins\" (.ci/start-cups.sh sets it up, as root)";
+        GTEST_SKIP() << "no CUPS queue \"Margins\"";
+    }
+    cupsFreeDests(1, dest);
+    const wxString folder = wxGetenv("QB_CUPS_PDF_DIR") ? wxString(wxGetenv("QB_CUPS_PDF_DIR"))
+                                                        : wxString("/var/spool/cups-pdf/Margins");
+    auto jobs = [&] {
+        wxArrayString files;
+        if (wxDirExists(folder))
+            wxDir::GetAllFiles(folder, &files, "*.pdf", wxDIR_FILES);
+        return std::set<wxString>(files.begin(), files.end());
+    };
+    const std::set<wxString> before = jobs();
+    CalibrationStore::SetLastPrinter(Config(), "Margins");
+    // Printed uncalibrated, whatever the printer's calibration is.
+    CalibrationStore::Save(Config(), "Margins", {4, 4, 95, 95});
+    {
+        // Not run modally: wx's GTK printer runs its job through a modal dialog
+        // of its own, which the test hook would take for one to answer.
+        PrinterCalibrationDialog d(guitest::Frame(), Config());
+        EXPECT_EQ(d.GetPrinter(), "Margins");
+        // The queue's printable area starts 18 pt (6.35 mm) across and 36 pt down.
+        EXPECT_NEAR(Expected(d, 2), 6.35 + CalibrationPage::CrossX, 0.051);
+        EXPECT_NEAR(Expected(d, 3), 12.7 + CalibrationPage::CrossY, 0.051);
+        Click(d.FindWindow(PrinterCalibrationDialog::ID_PRINT_PAGE));
+    }
+    CalibrationStore::Save(Config(), "Margins", PrinterCalibration{});
+
+    wxString job;
+    guitest::WaitFor(
+        [&] {
+            for (const wxString& file : jobs())
+            {
+                double w = 0, h = 0;
+                if (!before.count(file) && printtest::PageSize(file, &w, &h))
+                    job = file;
+            }
+            return !job.empty();
+        },
+        60000);
+    ASSERT_FALSE(job.empty()) << "no calibration page in " << folder;
+    guitest::TempDir dir;
+    const wxString pdf = dir.File("calibration.pdf");
+    ASSERT_TRUE(wxCopyFile(job, pdf));
+    wxRemoveFile(job);
+
+    // The queue's PDF (through Ghostscript) has its text as Type 3 shapes: only
+    // the cross is checked there, uncalibrated, at the printable corner plus its place.
+    ExpectCross(pdf, 18, 36);
+
+    // GTK's export keeps the text: the annotations give the same distances.
+    CalibrationPrintout page;
+    const wxString exported = dir.File("exported.pdf");
+    std::string error;
+    ASSERT_TRUE(printtest::ExportPdf(page, exported, 300, &error)) << error;
+    std::vector<wxString> words;
+    for (const auto& word : printtest::Words(exported))
+        words.push_back(word.text);
+    auto has = [&](const wxString& text) { return std::find(words.begin(), words.end(), text) != words.end(); };
+    const double mm = 72 / 25.4;
+    EXPECT_TRUE(has("100.0")) << "the rulers' length";
+    EXPECT_TRUE(has(wxString::Format("%.1f", 18 / mm + CalibrationPage::CrossX))) << "the cross from the left";
+    EXPECT_TRUE(has(wxString::Format("%.1f", 18 / mm + CalibrationPage::CrossY))) << "the cross from the top";
+    ExpectCross(exported, 18, 18);
 }
