@@ -80,8 +80,13 @@ wxString MyPrintOut::TargetPrinter(wxDC& dc)
 {
     if (IsPreview())
     {
-        const wxString printer = GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName();
-        return printer.empty() ? DefaultPrinterName() : printer;
+        // Asked once, like the corner: the print system is a round trip away.
+        if (!m_previewPrinter)
+        {
+            const wxString printer = GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName();
+            m_previewPrinter = printer.empty() ? DefaultPrinterName() : printer;
+        }
+        return *m_previewPrinter;
     }
     return PrintJobPrinter(dc);
 }

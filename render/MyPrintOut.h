@@ -40,6 +40,7 @@ private:
     wxString TargetPrinter(wxDC& dc);
 
     std::optional<PageMargins> m_previewCorner;
+    std::optional<wxString> m_previewPrinter;
     wxConfigBase* m_calibrations = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(MyPrintOut);

@@ -104,9 +104,9 @@ PrinterCalibration Load(wxConfigBase& config, const wxString& printer)
     if (!config.HasGroup(group))
         return c;
     PrinterCalibration stored;
-    const bool complete = config.Read(group + "/OffsetX", &stored.offsetX) &&
-                          config.Read(group + "/OffsetY", &stored.offsetY) &&
-                          config.Read(group + "/ScaleX", &stored.scaleX) && config.Read(group + "/ScaleY", &stored.scaleY);
+    const bool complete =
+        config.Read(group + "/OffsetX", &stored.offsetX) && config.Read(group + "/OffsetY", &stored.offsetY) &&
+        config.Read(group + "/ScaleX", &stored.scaleX) && config.Read(group + "/ScaleY", &stored.scaleY);
     // A hand-edited entry out of range is ignored rather than printed with.
     return complete && stored.IsValid() ? stored : c;
 }

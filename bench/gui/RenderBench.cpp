@@ -202,7 +202,8 @@ void BM_PrintToFileGtk(benchmark::State& state)
         gtk_print_operation_set_print_settings(operation, settings);
         gtk_print_operation_set_n_pages(operation, 1);
         gtk_print_operation_set_export_filename(operation, pdf.utf8_str());
-        g_signal_connect(operation, "begin-print", G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* c, gpointer d) {
+        g_signal_connect(operation, "begin-print",
+                         G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* c, gpointer d) {
                              auto* j = static_cast<GtkJob*>(d);
                              j->printer->BeginPrint(j->printout, o, c);
                          }),

@@ -180,7 +180,8 @@ TEST_F(PdfExportTest, OffersTheLabelsNameAndWritesNothingWhenCancelled)
     {
         int OnInvoked(wxFileDialog* dialog) const override
         {
-            EXPECT_EQ(dialog->GetFilename(), wxFileName(guitest::CurrentLabel()->GetUserReadableName()).GetName() + ".pdf");
+            const wxString label = guitest::CurrentLabel()->GetUserReadableName();
+            EXPECT_EQ(dialog->GetFilename(), wxFileName(label).GetName() + ".pdf");
             EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
             return wxID_CANCEL;
         }
