@@ -93,14 +93,15 @@ bool CalibrationPrintout::OnPrintPage(int)
     dc->DrawText(wxString::Format(_("This ruler should measure %.1f mm."), P::RulerLength), Pt(P::RulerX),
                  Pt(P::RulerY + 6));
     dc->DrawText(wxString::Format(_("This ruler should measure %.1f mm."), P::RulerLength),
-                 Pt(P::VerticalRulerX + 6), Pt(P::VerticalRulerTop + P::RulerLength + 2));
+                 Pt(P::VerticalRulerX - 20), Pt(P::VerticalRulerTop + P::RulerLength + 4));
     dc->DrawText(wxString::Format(_("Cross: %.1f mm from the paper's left edge, %.1f mm from its top edge."),
                                   cornerX + P::CrossX, cornerY + P::CrossY),
                  Pt(P::CrossX + P::CrossArm + 2), Pt(P::CrossY - P::CrossArm - 4));
-    dc->DrawText(wxString::Format(_("Card: %.1f x %.1f mm, left edge %.1f mm from the paper's left edge, top edge "
-                                    "%.1f mm from its top edge; grid %.0f mm."),
-                                  P::CardWidth, P::CardHeight, cornerX + P::CardX, cornerY + P::CardY, P::Grid),
-                 Pt(P::CardX + 2), Pt(P::CardY + P::CardHeight + 2));
+    dc->DrawText(wxString::Format(_("Card: %.1f x %.1f mm, grid %.0f mm;"), P::CardWidth, P::CardHeight, P::Grid),
+                 Pt(P::CardX + 2), Pt(P::CardY + P::CardHeight + 1));
+    dc->DrawText(wxString::Format(_("left edge %.1f mm from the paper's left edge, top edge %.1f mm from its top edge."),
+                                  cornerX + P::CardX, cornerY + P::CardY),
+                 Pt(P::CardX + 2), Pt(P::CardY + P::CardHeight + 4.5));
     dc->DrawText(_("Measure with a ruler and type the distances into the Printer calibration dialog."), Pt(P::RulerX),
                  Pt(P::RulerY + 14));
     return true;

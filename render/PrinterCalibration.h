@@ -64,12 +64,12 @@ namespace CalibrationPage
 {
 constexpr double RulerLength = 100;
 constexpr double CrossX = 20;
-constexpr double CrossY = 140;
+constexpr double CrossY = 145;
 constexpr double CrossArm = 8;
 constexpr double RulerX = 30; // the horizontal ruler starts here ...
-constexpr double RulerY = 150; // ... at this height
-constexpr double VerticalRulerX = 160; // the vertical ruler, from RulerTop down
-constexpr double VerticalRulerTop = 128;
+constexpr double RulerY = 160; // ... at this height
+constexpr double VerticalRulerX = 150; // the vertical ruler, from VerticalRulerTop down
+constexpr double VerticalRulerTop = 135;
 constexpr double CardX = 0;
 constexpr double CardY = 72 * 25.4 / 72; // 72 points
 constexpr double CardWidth = 288 * 25.4 / 72;
