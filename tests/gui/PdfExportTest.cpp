@@ -223,3 +223,29 @@ TEST_F(PdfExportTest, FailureSaysWhyAndLeavesNoFile)
     wxDir::GetAllFiles(dir.Path(), &left, wxEmptyString, wxDIR_FILES);
     EXPECT_TRUE(left.empty()) << left[0];
 }
+
+TEST_F(PdfExportTest, CommandReportsAFailureWithAMessage)
+{
+    // A target that is no regular file is refused: the export reaches the
+    // atomic write and fails there, after the whole PDF was made.
+    const wxString fifo = dir.File("pipe.pdf");
+    ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    struct ExpectMessage : wxExpectModalBase<wxMessageDialog, ExpectMessage>
+    {
+        int OnInvoked(wxMessageDialog* dialog) const override
+        {
+            EXPECT_TRUE(dialog->GetMessage().Contains("pipe.pdf")) << dialog->GetMessage();
+            EXPECT_EQ(dialog->GetTitle(), "Export as PDF");
+            return wxID_OK;
+        }
+    };
+    wxTEST_DIALOG(guitest::Command(frame, Cmd::ExportPdf), guitest::AnswerFileDialog(fifo), ChoosePaper(0, 0),
+                  ExpectMessage());
+    struct stat st;
+    ASSERT_EQ(stat(fifo.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.Path(), &files, wxEmptyString, wxDIR_FILES);
+    EXPECT_EQ(files.size(), 1u) << "only the pipe";
+}
