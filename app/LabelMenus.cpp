@@ -2,6 +2,8 @@
 
 #include "app/MainWindow.h"
 
+#include <algorithm>
+#include <iterator>
 #include <wx/intl.h>
 #include <wx/menu.h>
 
@@ -40,6 +42,7 @@ const Row fileRows[] = {
     {wxID_REMOVE, "&Remove...", "Delete existing label design", "delete.xpm", Kind::Normal, false},
     {wxID_PRINT, "&Print...", "Print the selected label", "print.xpm", Kind::Normal, false},
     {wxID_PREVIEW, "Print Preview...", "Print-preview the current file.", "preview.xpm", Kind::Normal, false},
+    {Cmd::ExportPdf, "Export as PDF...", "Save the label's page as a PDF file", nullptr, Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {wxID_EXIT, "Exit...", "Leave program", "quit.xpm", Kind::Normal, false},
 };
@@ -76,9 +79,21 @@ const Row optionRows[] = {
     {Cmd::BottomLeft, "Bottom Left", "", "bottom-left-16.png", Kind::EditorCheck, false},
     {Cmd::BottomRight, "Bottom Right", "", "bottom-right-16.png", Kind::EditorCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::PrinterCalibration, "Printer calibration...", "Correct where and how large a printer prints", nullptr,
+     Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {Cmd::CardView, "Card View\tF8", "Show or hide the live view of the label's card", nullptr, Kind::WindowCheck,
      false},
 };
+
+// The main frame shows when no label is open: these need one, those do not.
+const int needLabel[] = {Cmd::ExportPdf};
+const int needNoLabel[] = {Cmd::PrinterCalibration, Cmd::CardView};
+
+bool Listed(const int* begin, const int* end, int id)
+{
+    return std::find(begin, end, id) != end;
+}
 
 const Row helpRows[] = {
     {wxID_ABOUT, "About...", "", "help.xpm", Kind::Normal, false},
@@ -149,7 +164,9 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
         menu->Append(item);
         if (KeepsNoStockKey(row.id))
             DropStockKey(item);
-        if (disableInMainFrame && !editor && row.kind != Kind::WindowCheck)
+        const bool disable = Listed(std::begin(needLabel), std::end(needLabel), row.id) ||
+                             (disableInMainFrame && !Listed(std::begin(needNoLabel), std::end(needNoLabel), row.id));
+        if (disable && !editor)
             item->Enable(false);
     }
     return menu;

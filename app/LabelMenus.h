@@ -18,11 +18,14 @@ constexpr int BottomRight = 10081;
 constexpr int DatLabel = 10083;
 constexpr int Toolbar = 10086;
 constexpr int CardView = 10120;
+constexpr int ExportPdf = 10090;
+constexpr int PrinterCalibration = 10091;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.
 // The editor's version adds "&Close", makes DAT Label and the four sheet positions
-// check items and disables nothing; the main frame's disables Edit, Format and Options.
+// check items and disables nothing; the main frame's disables Edit, Format and Options
+// (but for Printer calibration) and Export as PDF.
 enum class MenuBarKind
 {
     MainFrame,

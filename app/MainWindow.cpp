@@ -6,6 +6,7 @@
 #include "document/LabelDocument.h"
 #include "editor/CardView.h"
 #include "editor/MDIChild.h"
+#include "dialogs/PrinterCalibrationDialog.h"
 #include "resources/Pictures.h"
 
 #include <wx/accel.h>
@@ -43,6 +44,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_MENU(wxID_ABOUT, MainWindow::OnAbout)
     EVT_MENU(Cmd::CardView, MainWindow::OnCardView)
     EVT_UPDATE_UI(Cmd::CardView, MainWindow::OnUpdateCardView)
+    EVT_MENU(Cmd::PrinterCalibration, MainWindow::OnPrinterCalibration)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -285,4 +287,9 @@ void MainWindow::OnUpdateCardView(wxUpdateUIEvent& event)
 {
     event.Enable(true);
     event.Check(IsCardViewShown());
+void MainWindow::OnPrinterCalibration(wxCommandEvent&)
+{
+    PrinterCalibrationDialog dialog(this, *wxGetApp().GetConfig());
+    if (dialog.ShowModal() == wxID_OK)
+        dialog.Store();
 }

@@ -38,6 +38,7 @@ public:
     void OnSelectBackgroundImages(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdates(wxCommandEvent& event);
+    void OnPrinterCalibration(wxCommandEvent& event);
 
     // The "Card View" tool window: shown or hidden, remembered, and the check item
     // of every frame's menu bar kept in step.

@@ -6,6 +6,7 @@ list(APPEND QB_GUI_SOURCES
   dialogs/AboutCommand.cpp
   dialogs/About.cpp
   dialogs/Updateavailable.cpp
+  dialogs/PrinterCalibrationDialog.cpp
 )
 list(APPEND QB_CORE_SOURCES
   dialogs/VersionCompare.cpp

@@ -11,9 +11,16 @@
 #include "editor/MDIChild.h"
 #include "render/LabelRenderer.h"
 #include "render/MyPrintOut.h"
+#include "render/PdfExport.h"
 
 #include <wx/intl.h>
+#include <memory>
+#include <wx/choicdlg.h>
+#include <wx/cmndata.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TextEditView, wxView);
 
@@ -32,6 +39,7 @@ wxBEGIN_EVENT_TABLE(TextEditView, wxView)
     EVT_MENU(Cmd::TopRight, TextEditView::OnPosition)
     EVT_MENU(Cmd::BottomLeft, TextEditView::OnPosition)
     EVT_MENU(Cmd::BottomRight, TextEditView::OnPosition)
+    EVT_MENU(Cmd::ExportPdf, TextEditView::OnExportPdf)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -148,7 +156,38 @@ wxPrintout* TextEditView::OnCreatePrintout()
 {
     if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
         return nullptr;
-    return new MyPrintOut(this, GetDocument()->GetUserReadableName());
+    auto* printout = new MyPrintOut(this, GetDocument()->GetUserReadableName());
+    printout->SetCalibrations(wxGetApp().GetConfig());
+    return printout;
+}
+
+void TextEditView::OnExportPdf(wxCommandEvent&)
+{
+    wxWindow* parent = frame ? static_cast<wxWindow*>(frame) : wxTheApp->GetTopWindow();
+    const wxFileName label(GetDocument()->GetFilename());
+    const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName() + ".pdf";
+    wxFileDialog files(parent, _("Export as PDF"), label.GetPath(), name, _("PDF files (*.pdf)|*.pdf"),
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (files.ShowModal() != wxID_OK)
+        return;
+
+    const wxString papers[] = {_("A4"), _("US Letter")};
+    wxSingleChoiceDialog paper(parent, _("Paper:"), _("Export as PDF"), 2, papers);
+    const wxPaperSize setUp = wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().GetPaperId();
+    paper.SetSelection(setUp == wxPAPER_LETTER ? 1 : 0);
+    if (paper.ShowModal() != wxID_OK)
+        return;
+
+    // The printout as printing makes it, but uncalibrated: a PDF is not a printer.
+    std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+    if (!printout)
+        return;
+    wxStaticCast(printout.get(), MyPrintOut)->SetCalibrations(nullptr);
+    wxString error;
+    if (!ExportPdf(*printout, files.GetPath(), paper.GetSelection() == 1 ? PdfPaper::Letter : PdfPaper::A4,
+                   &error))
+        wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), files.GetPath(), error),
+                     _("Export as PDF"), wxOK | wxICON_ERROR, parent);
 }
 
 bool TextEditView::OnCreate(wxDocument* doc, long)

@@ -32,6 +32,7 @@ private:
     void OnFullSheet(wxCommandEvent& event);
     void OnDatLabel(wxCommandEvent& event);
     void OnPosition(wxCommandEvent& event);
+    void OnExportPdf(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;
     bool m_titleShowsModified = false;

@@ -2,6 +2,7 @@
 
 #include "editor/TextEditView.h"
 #include "render/PrintableArea.h"
+#include "render/PrinterCalibration.h"
 
 #include <wx/cmndata.h>
 #include <wx/dc.h>
@@ -37,7 +38,17 @@ void MyPrintOut::MapPointsToPage(wxDC& dc)
     dc.GetSize(&page.dcWidth, &page.dcHeight);
     page.printable = PrintableCorner(dc, page);
 
-    const PageMapping mapping = MapPointsToPrintableArea(page);
+    PageMapping mapping = MapPointsToPrintableArea(page);
+    if (m_calibrations)
+    {
+        const wxString printer = TargetPrinter(dc);
+        if (!printer.empty())
+        {
+            mapping = Calibrate(mapping, CalibrationStore::Load(*m_calibrations, printer));
+            if (!IsPreview())
+                CalibrationStore::SetLastPrinter(*m_calibrations, printer);
+        }
+    }
     dc.SetMapMode(wxMM_TEXT);
     dc.SetUserScale(mapping.scaleX, mapping.scaleY);
     dc.SetDeviceOrigin(mapping.deviceOriginX, mapping.deviceOriginY);
@@ -63,6 +74,21 @@ PageMargins MyPrintOut::PrintableCorner(wxDC& dc, const PageGeometry& page)
     // Elsewhere wx's own convention: the paper relative to the printable area.
     const wxRect paper = GetPaperRectPixels();
     return {-paper.x * 72.0 / page.ppiX, -paper.y * 72.0 / page.ppiY};
+}
+
+wxString MyPrintOut::TargetPrinter(wxDC& dc)
+{
+    if (IsPreview())
+    {
+        // Asked once, like the corner: the print system is a round trip away.
+        if (!m_previewPrinter)
+        {
+            const wxString printer = GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName();
+            m_previewPrinter = printer.empty() ? DefaultPrinterName() : printer;
+        }
+        return *m_previewPrinter;
+    }
+    return PrintJobPrinter(dc);
 }
 
 bool MyPrintOut::OnPrintPage(int)

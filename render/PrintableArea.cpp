@@ -48,10 +48,48 @@ PageMargins QueueMargins(const char* printer, double widthMM, double heightMM)
     return margins;
 }
 
-std::optional<PageMargins> PrintJobCorner(wxDC& dc)
+namespace
+{
+wxGtkPrintNativeData* JobData(wxDC& dc)
 {
     auto* impl = dynamic_cast<wxGtkPrinterDCImpl*>(dc.GetImpl());
-    auto* native = impl ? static_cast<wxGtkPrintNativeData*>(PrinterDCData::Of(*impl).GetNativeData()) : nullptr;
+    return impl ? static_cast<wxGtkPrintNativeData*>(PrinterDCData::Of(*impl).GetNativeData()) : nullptr;
+}
+} // namespace
+
+wxString PrintJobPrinter(wxDC& dc)
+{
+    wxGtkPrintNativeData* native = JobData(dc);
+    const char* name = native && native->GetPrintContext() ? JobPrinter(*native) : nullptr;
+    return name ? wxString::FromUTF8(name) : wxString();
+}
+
+wxString DefaultPrinterName()
+{
+    wxString name;
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr))
+    {
+        name = wxString::FromUTF8(dest->name);
+        cupsFreeDests(1, dest);
+    }
+    return name;
+}
+
+std::vector<wxString> KnownPrinters()
+{
+    std::vector<wxString> names;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance)
+            names.push_back(wxString::FromUTF8(dests[i].name));
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+std::optional<PageMargins> PrintJobCorner(wxDC& dc)
+{
+    wxGtkPrintNativeData* native = JobData(dc);
     GtkPrintContext* context = native ? native->GetPrintContext() : nullptr;
     if (!context)
         return std::nullopt;

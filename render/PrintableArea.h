@@ -5,9 +5,10 @@
 #include "render/PageMapping.h"
 
 #include <optional>
+#include <vector>
+#include <wx/string.h>
 
 class wxDC;
-class wxString;
 
 // On a page of a GTK print job (`dc` is its printer context, whose origin is the
 // paper's corner): the printable area's corner from GTK's page setup and the hard
@@ -21,3 +22,13 @@ PageMargins PreviewCorner(double widthMM, double heightMM, const wxString& print
 // The margins CUPS reports for that paper on the queue `printer` (null: the default
 // queue); zero when there is no such queue or no scheduler.
 PageMargins QueueMargins(const char* printer, double widthMM, double heightMM);
+
+// The name of the printer a GTK print job (`dc` its printer context) goes to;
+// empty for any other context.
+wxString PrintJobPrinter(wxDC& dc);
+
+// The print system's default queue; empty when there is none.
+wxString DefaultPrinterName();
+
+// The queues the print system knows, by name.
+std::vector<wxString> KnownPrinters();

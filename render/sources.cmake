@@ -3,9 +3,12 @@ list(APPEND QB_CORE_SOURCES
   render/LabelLayout.cpp
   render/PageMapping.cpp
   render/CardHitTest.cpp
+  render/PrinterCalibration.cpp
 )
 list(APPEND QB_GUI_SOURCES
   render/LabelRenderer.cpp
   render/MyPrintOut.cpp
   render/PrintableArea.cpp
+  render/PdfExport.cpp
+  render/CalibrationPrintout.cpp
 )

@@ -2,6 +2,8 @@
 // preview page at 100 % zoom, and beside each the floor, the bare rescaling of
 // the same five pictures to the same pixel sizes. Each with the pictures at full
 // size, as they were once held, and ("Held") at the size the loader holds them.
+// Then Export as PDF beside printing the same page to a PDF file through GTK
+// (what "Print to File" does).
 
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
@@ -11,6 +13,13 @@
 #include "editor/TextEditView.h"
 #include "render/LabelRenderer.h"
 #include "render/MyPrintOut.h"
+#include "render/PdfExport.h"
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/gtk/print.h>
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -193,4 +202,69 @@ void BM_PreviewPage100Held(benchmark::State& state)
     PreviewPage100(state, true);
 }
 BENCHMARK(BM_PreviewPage100Held)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Export as PDF of the label, whole: drawing, the PDF, and the atomic write.
+void BM_ExportPdf(benchmark::State& state)
+{
+    TextEditView* view = LabelWithPictures();
+    const wxString pdf = wxFileName::CreateTempFileName("qb-bench-export");
+    for (auto _ : state)
+    {
+        std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+        wxString error;
+        if (!ExportPdf(*printout, pdf, PdfPaper::A4, &error))
+            state.SkipWithError(error.utf8_str());
+    }
+    state.counters["bytes"] = double(wxFileName::GetSize(pdf).ToDouble());
+    wxRemoveFile(pdf);
+}
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct GtkJob
+{
+    wxGtkPrinter* printer;
+    wxPrintout* printout;
+};
+
+// The same page printed by wx's GTK printer into GTK's own PDF output at the
+// same resolution, as GTK's "Print to File" printer writes it (its print
+// backend draws through the same cairo PDF surface).
+void BM_PrintToFileGtk(benchmark::State& state)
+{
+    TextEditView* view = LabelWithPictures();
+    const wxString pdf = wxFileName::CreateTempFileName("qb-bench-print");
+    for (auto _ : state)
+    {
+        std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+        wxPrintDialogData data;
+        wxGtkPrinter printer(&data);
+        GtkJob job{&printer, printout.get()};
+        GtkPrintOperation* operation = gtk_print_operation_new();
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        gtk_print_settings_set_resolution(settings, ExportDpi);
+        gtk_print_operation_set_print_settings(operation, settings);
+        gtk_print_operation_set_n_pages(operation, 1);
+        gtk_print_operation_set_export_filename(operation, pdf.utf8_str());
+        g_signal_connect(operation, "begin-print",
+                         G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* c, gpointer d) {
+                             auto* j = static_cast<GtkJob*>(d);
+                             j->printer->BeginPrint(j->printout, o, c);
+                         }),
+                         &job);
+        g_signal_connect(operation, "draw-page",
+                         G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* c, gint page, gpointer d) {
+                             auto* j = static_cast<GtkJob*>(d);
+                             j->printer->DrawPage(j->printout, o, c, page);
+                         }),
+                         &job);
+        if (gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, nullptr) !=
+            GTK_PRINT_OPERATION_RESULT_APPLY)
+            state.SkipWithError("print operation failed");
+        g_object_unref(settings);
+        g_object_unref(operation);
+    }
+    state.counters["bytes"] = double(wxFileName::GetSize(pdf).ToDouble());
+    wxRemoveFile(pdf);
+}
+BENCHMARK(BM_PrintToFileGtk)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

@@ -42,6 +42,7 @@ const MenuRow mainMenuRows[] = {
     {0, "&Remove...", wxID_REMOVE, "Delete existing label design", true, wxITEM_NORMAL, true},
     {0, "&Print...", wxID_PRINT, "Print the selected label", true, wxITEM_NORMAL, false},
     {0, "Print Preview...", wxID_PREVIEW, "Print-preview the current file.", true, wxITEM_NORMAL, false},
+    {0, "Export as PDF...", 10090, "Save the label's page as a PDF file", false, wxITEM_NORMAL, false},
     {0, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {0, "Exit...", wxID_EXIT, "Leave program", true, wxITEM_NORMAL, true},
     {1, "Cut", wxID_CUT, "Remove entry to the clipboard", true, wxITEM_NORMAL, false},
@@ -67,6 +68,8 @@ const MenuRow mainMenuRows[] = {
     {3, "Top Right", 10079, "", true, wxITEM_NORMAL, false},
     {3, "Bottom Left", 10080, "", true, wxITEM_NORMAL, false},
     {3, "Bottom Right", 10081, "", true, wxITEM_NORMAL, false},
+    {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
+    {3, "Printer calibration...", 10091, "Correct where and how large a printer prints", false, wxITEM_NORMAL, true},
     // A window of its own, usable without a label.
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {3, "Card View\tF8", 10120, "Show or hide the live view of the label's card", false, wxITEM_CHECK, true},

@@ -9,6 +9,7 @@
 #include "document/SafeFile.h"
 #include "render/LabelRenderer.h"
 #include "render/MyPrintOut.h"
+#include "render/PrinterCalibration.h"
 
 #include <cstdlib>
 #include <cups/cups.h>
@@ -675,4 +676,105 @@ TEST_F(PrintTest, DrawingTransfersTheFieldsAndClearsTheProgressText)
     printout.SetDC(nullptr);
     EXPECT_EQ(doc->content.EntryText(Entry::FrontLeft(0)), "Fresh");
     EXPECT_EQ(StatusBar()->GetStatusText(1), "");
+}
+
+namespace
+{
+// A calibration stored for the test's length.
+class StoredCalibration
+{
+public:
+    StoredCalibration(const wxString& printer, const PrinterCalibration& calibration) : m_printer(printer)
+    {
+        CalibrationStore::Save(*wxGetApp().GetConfig(), printer, calibration);
+    }
+    ~StoredCalibration() { CalibrationStore::Save(*wxGetApp().GetConfig(), m_printer, PrinterCalibration{}); }
+    StoredCalibration(const StoredCalibration&) = delete;
+    StoredCalibration& operator=(const StoredCalibration&) = delete;
+
+private:
+    wxString m_printer;
+};
+
+constexpr double PointsPerMM = 72 / 25.4;
+// The calibration the tests print with: 3 mm right, 2 mm up, 98 per cent.
+const PrinterCalibration TestCalibration{3.0, -2.0, 98, 98};
+
+// Where a line drawn at `at` (points, seen from the paper's corner, uncalibrated)
+// lands with TestCalibration on a page whose printable area starts at `corner`.
+double Calibrated(double at, double corner, double offsetMM)
+{
+    return corner + offsetMM * PointsPerMM + TestCalibration.scaleX / 100 * (at - corner);
+}
+} // namespace
+
+TEST_F(PrintTest, CalibrationMovesAndShrinksTheCardOnItsPrinterOnly)
+{
+    REQUIRE_MARGINS_QUEUE();
+    Place({false, false, true}); // top-left: 0, 72
+    auto outlineOf = [&](const wxString& pdf, Box* outline) {
+        // Fine enough that a quarter point is several pixels.
+        const printtest::Raster page = printtest::Rasterize(pdf, 576);
+        ASSERT_TRUE(page.IsOk());
+        ASSERT_TRUE(printtest::FindOutline(page, 200, outline));
+    };
+
+    // Another printer's calibration leaves the queue's output alone.
+    Box plain;
+    {
+        StoredCalibration other("Margins-elsewhere", TestCalibration);
+        const wxString pdf = PrintToMarginsQueue("plain");
+        ASSERT_FALSE(pdf.empty());
+        outlineOf(pdf, &plain);
+    }
+    EXPECT_NEAR(plain.left, QueueLeft, 1.0);
+    EXPECT_NEAR(plain.top, QueueTop + 72, 1.0);
+    EXPECT_EQ(CalibrationStore::LastPrinter(*wxGetApp().GetConfig()), MarginsQueue);
+
+    StoredCalibration margins(MarginsQueue, TestCalibration);
+    const wxString pdf = PrintToMarginsQueue("calibrated");
+    ASSERT_FALSE(pdf.empty());
+    Box calibrated;
+    outlineOf(pdf, &calibrated);
+    // Measured against the same queue's uncalibrated page, so Ghostscript's own
+    // rounding drops out.
+    EXPECT_NEAR(calibrated.left, Calibrated(plain.left, QueueLeft, 3.0), 0.25);
+    EXPECT_NEAR(calibrated.right, Calibrated(plain.right, QueueLeft, 3.0), 0.25);
+    EXPECT_NEAR(calibrated.top, Calibrated(plain.top, QueueTop, -2.0), 0.25);
+    EXPECT_NEAR(calibrated.bottom, Calibrated(plain.bottom, QueueTop, -2.0), 0.25);
+
+    // A printer without a calibration (here GTK's export, which names none) prints as before.
+    const wxString exported = PrintToPdf("export");
+    Box other;
+    outlineOf(exported, &other);
+    EXPECT_NEAR(other.left, ExportLeft, 0.5);
+    EXPECT_NEAR(other.top, ExportTop + 72, 0.5);
+    EXPECT_NEAR(other.Width() + 1, 288, 0.5);
+}
+
+TEST_F(PrintTest, PreviewShowsTheCalibratedPrintersPage)
+{
+    REQUIRE_MARGINS_QUEUE();
+    Place({false, false, false, false, false, true}); // bottom-right: 288, 432
+    StoredCalibration margins(MarginsQueue, TestCalibration);
+    wxPrintDialogData data;
+    data.GetPrintData().SetPrinterName(MarginsQueue);
+    PagePreview preview(View()->OnCreatePrintout(), View()->OnCreatePrintout(), &data);
+    ASSERT_TRUE(preview.IsOk());
+    int pageWidthPx = 0, pageHeightPx = 0, ppi = 0, ppiY = 0;
+    preview.GetPrintout()->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
+    preview.GetPrintout()->GetPPIPrinter(&ppi, &ppiY);
+    ASSERT_GT(ppi, 0);
+    const int width = 1600;
+    wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
+    ASSERT_TRUE(preview.RenderInto(bitmap));
+    const double pixelsPerPoint = width / (pageWidthPx * 72.0 / ppi);
+    Box outline;
+    ASSERT_TRUE(printtest::FindOutline(printtest::FromImage(bitmap.ConvertToImage(), pixelsPerPoint), 200, &outline));
+    const double tolerance = std::max(0.5, 1.0 / pixelsPerPoint);
+    // As uncalibrated previews measure: line centres 287 and 272 points apart.
+    EXPECT_NEAR(outline.left, Calibrated(QueueLeft + 288, QueueLeft, 3.0), tolerance);
+    EXPECT_NEAR(outline.top, Calibrated(QueueTop + 432, QueueTop, -2.0), tolerance);
+    EXPECT_NEAR(outline.right, Calibrated(QueueLeft + 288 + 287, QueueLeft, 3.0), tolerance);
+    EXPECT_NEAR(outline.bottom, Calibrated(QueueTop + 432 + 272, QueueTop, -2.0), tolerance);
 }
