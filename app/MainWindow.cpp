@@ -287,6 +287,8 @@ void MainWindow::OnUpdateCardView(wxUpdateUIEvent& event)
 {
     event.Enable(true);
     event.Check(IsCardViewShown());
+}
+
 void MainWindow::OnPrinterCalibration(wxCommandEvent&)
 {
     PrinterCalibrationDialog dialog(this, *wxGetApp().GetConfig());
