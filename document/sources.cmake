@@ -4,6 +4,9 @@ list(APPEND QB_CORE_SOURCES
   document/LabelFile.cpp
   document/SafeFile.cpp
   document/PictureFile.cpp
+  document/TrackList.cpp
+  document/TrackListParsers.cpp
+  document/TrackListImport.cpp
 )
 list(APPEND QB_GUI_SOURCES
   document/LabelDocument.cpp
