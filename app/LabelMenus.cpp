@@ -23,6 +23,7 @@ struct Row
     const char* picture;
     Kind kind;
     bool editorOnly;
+    bool needsLabel = false; // disabled in the main frame's menu bar, which shows only with no label active
 };
 
 const Row fileRows[] = {
@@ -35,6 +36,9 @@ const Row fileRows[] = {
     {wxID_REMOVE, "&Remove...", "Delete existing label design", "delete.xpm", Kind::Normal, false},
     {wxID_PRINT, "&Print...", "Print the selected label", "print.xpm", Kind::Normal, false},
     {wxID_PREVIEW, "Print Preview...", "Print-preview the current file.", "preview.xpm", Kind::Normal, false},
+    {Cmd::ImportTrackList, "Import Track List...",
+     "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", nullptr, Kind::Normal,
+     false, true},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {wxID_EXIT, "Exit...", "Leave program", "quit.xpm", Kind::Normal, false},
 };
@@ -98,7 +102,7 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
         if (row.picture && !check)
             item->SetBitmap(MainWindow::BitmapByName(row.picture));
         menu->Append(item);
-        if (disableInMainFrame && !editor)
+        if ((disableInMainFrame || row.needsLabel) && !editor)
             item->Enable(false);
     }
     return menu;

@@ -15,6 +15,7 @@ constexpr int BottomLeft = 10080;
 constexpr int BottomRight = 10081;
 constexpr int DatLabel = 10083;
 constexpr int Toolbar = 10086;
+constexpr int ImportTrackList = 10090;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.

@@ -2,6 +2,8 @@
 
 #include "app/LabelMenus.h"
 #include "app/QuillboxApp.h"
+#include "dialogs/TrackImportDialog.h"
+#include "editor/MDIChild.h"
 #include "resources/Pictures.h"
 
 #include <wx/bitmap.h>
@@ -29,6 +31,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_MENU(wxID_DOWN, MainWindow::OnEntryMoveDown)
     EVT_MENU(wxID_PROPERTIES, MainWindow::OnSelectBackgroundImages)
     EVT_MENU(wxID_ABOUT, MainWindow::OnAbout)
+    EVT_MENU(Cmd::ImportTrackList, MainWindow::OnImportTrackList)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -160,4 +163,10 @@ void MainWindow::OnRemoveLabel(wxCommandEvent&)
         wxLogNull quiet; // a deletion that fails is not reported
         wxRemoveFile(dialog.GetPath());
     }
+}
+
+void MainWindow::OnImportTrackList(wxCommandEvent&)
+{
+    if (auto* child = wxDynamicCast(GetActiveChild(), MDIChild))
+        ImportTrackList(this, child);
 }

@@ -35,6 +35,7 @@ public:
     void OnSelectBackgroundImages(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdates(wxCommandEvent& event);
+    void OnImportTrackList(wxCommandEvent& event);
 
 private:
     wxDECLARE_CLASS(MainWindow);

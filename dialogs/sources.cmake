@@ -6,6 +6,8 @@ list(APPEND QB_GUI_SOURCES
   dialogs/AboutCommand.cpp
   dialogs/About.cpp
   dialogs/Updateavailable.cpp
+  dialogs/TrackImportDialog.cpp
+  dialogs/TrackImportCommand.cpp
 )
 list(APPEND QB_CORE_SOURCES
   dialogs/VersionCompare.cpp

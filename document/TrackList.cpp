@@ -73,6 +73,18 @@ size_t AutoSplit(const std::vector<Track>& tracks, int tapeMinutes)
     return count;
 }
 
+size_t SuggestTape(const std::vector<Track>& tracks)
+{
+    for (size_t i = 0; i < TapeLengths.size(); ++i)
+    {
+        const int minutes = TapeLengths[i].minutes;
+        const SideTimes times = ComputeSideTimes(tracks, AutoSplit(tracks, minutes), minutes);
+        if (!times.Over(0) && !times.Over(1))
+            return i;
+    }
+    return TapeLengths.size() - 1;
+}
+
 SideTimes ComputeSideTimes(const std::vector<Track>& tracks, size_t sideA, int tapeMinutes)
 {
     SideTimes times;

@@ -39,6 +39,10 @@ constexpr int MaxTapeMinutes = 240;
 // Tracks of unknown length count as nothing.
 size_t AutoSplit(const std::vector<Track>& tracks, int tapeMinutes);
 
+// The shortest tape of the table whose sides both take the tracks split automatically;
+// the longest when none does. An index into TapeLengths.
+size_t SuggestTape(const std::vector<Track>& tracks);
+
 struct SideTimes
 {
     int sideMs = 0;               // what one side of the tape holds

@@ -25,6 +25,47 @@ wxString DecodeLatin1(const char* data, size_t size)
     return wxString(text);
 }
 
+// Strict UTF-8 (no overlong forms, no surrogates); false on the first bad byte.
+// (The framework's own conversion takes half a second for a few megabytes.)
+bool DecodeUtf8(const char* data, size_t size, std::wstring* text)
+{
+    text->clear();
+    text->reserve(size);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = p + size;
+    while (p < end)
+    {
+        const unsigned char lead = *p++;
+        if (lead < 0x80)
+        {
+            text->push_back(wchar_t(lead));
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0, min = 0;
+        if ((lead & 0xE0) == 0xC0)
+            more = 1, c = lead & 0x1F, min = 0x80;
+        else if ((lead & 0xF0) == 0xE0)
+            more = 2, c = lead & 0x0F, min = 0x800;
+        else if ((lead & 0xF8) == 0xF0)
+            more = 3, c = lead & 0x07, min = 0x10000;
+        else
+            return false;
+        if (end - p < more)
+            return false;
+        for (int i = 0; i < more; ++i, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (*p & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        text->push_back(wchar_t(c));
+    }
+    return true;
+}
+
 ParseError Error(int line, const wxString& problem)
 {
     return ParseError{line, problem};
@@ -100,9 +141,14 @@ bool DecodeListLines(const std::string& bytes, std::vector<wxString>* lines, Par
             data += 3;
             size -= 3;
         }
-        text = wxString::FromUTF8(data, size);
-        if (text.empty() && size > 0)
-            text = DecodeLatin1(data, size);
+        // Only the lines a list may have are decoded: a huge file fails at the limit, quickly.
+        size_t breaks = 0, cut = 0;
+        for (; cut < size && breaks <= size_t(MaxLines); ++cut)
+            if (data[cut] == '\n' || (data[cut] == '\r' && (cut + 1 == size || data[cut + 1] != '\n')))
+                ++breaks;
+        size = cut;
+        std::wstring wide;
+        text = DecodeUtf8(data, size, &wide) ? wxString(wide) : DecodeLatin1(data, size);
     }
 
     int lineNumber = 1;

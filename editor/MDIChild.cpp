@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
+#include "document/TrackList.h"
 #include "editor/EntryField.h"
 
 #include <wx/icon.h>
@@ -90,4 +91,21 @@ void MDIChild::BuildEditorControls()
     wxDocManager* manager = wxGetApp().GetDocManager();
     manager->FileHistoryUseMenu(m_fileMenu);
     manager->FileHistoryAddFilesToMenu(m_fileMenu);
+}
+
+bool MDIChild::SetEntries(const std::vector<EntryText>& entries)
+{
+    bool changed = false;
+    for (const EntryText& entry : entries)
+    {
+        if (entry.entry < 0 || entry.entry >= Entry::Count)
+            continue;
+        EntryField* field = m_fields[entry.entry];
+        if (field->GetValue() == entry.text)
+            continue;
+        field->SetEntryText(entry.text);
+        field->MarkDirty();
+        changed = true;
+    }
+    return changed;
 }

@@ -3,7 +3,10 @@
 #include "document/LabelRecord.h"
 
 #include <array>
+#include <vector>
 #include <wx/docmdi.h>
+
+struct EntryText;
 
 class EntryField;
 class wxMenu;
@@ -21,6 +24,10 @@ public:
     const std::array<EntryField*, Entry::Count>& Fields() const { return m_fields; }
     wxMenu* GetOptionsMenu() const { return m_optionsMenu; }
     wxMenu* GetFileMenu() const { return m_fileMenu; }
+
+    // Writes several entries as one change (an import): each field keeps its style, and
+    // the fields whose text changes count as edited. Returns whether anything changed.
+    bool SetEntries(const std::vector<EntryText>& entries);
 
 private:
     void BuildEditorControls();

@@ -389,6 +389,30 @@ TEST(SideSplit, FillsSideAUpToHalfTheTape)
     }
 }
 
+TEST(SideSplit, SuggestsTheShortestTapeThatTakesTheTracks)
+{
+    const struct
+    {
+        std::vector<int> seconds;
+        const char* tape;
+    } cases[] = {
+        {{600, 600, 180}, "C46"},
+        {{1380, 1380}, "C46"},
+        {{1381, 1380}, "C60"},
+        {{1500, 1500, 1500}, "C100"}, // 25 + 50 minutes: a C90 side holds 45
+        {{2700, 2700}, "C90"},
+        {{3601, 60}, "C120"}, // fits nowhere: the longest tape
+        {{}, "C46"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<Track> tracks;
+        for (int s : c.seconds)
+            tracks.push_back(T("x", s));
+        EXPECT_STREQ(TapeLengths[SuggestTape(tracks)].name, c.tape);
+    }
+}
+
 TEST(SideSplit, TimesPerSideWithTimeLeftAndOver)
 {
     std::vector<Track> tracks{T("a", 1000), T("b", 700), T("c", -1), T("d", 2000)};
