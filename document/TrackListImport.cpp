@@ -1,5 +1,6 @@
 #include "document/TrackListImport.h"
 
+#include "document/SafeFile.h"
 #include "document/TrackListParsers.h"
 
 #include <algorithm>
@@ -46,14 +47,14 @@ int LeadingNumber(const wxString& text)
 bool IsRegularFile(const wxString& path)
 {
     struct stat st{};
-    return stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(NativeFileName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The bytes of a list file, refused beyond the size limit before reading.
 bool ReadListBytes(const wxString& path, std::string* bytes, wxString* error)
 {
     struct stat st{};
-    if (stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(NativeFileName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     {
         *error = FileProblem(path, _("the file cannot be read."));
         return false;
@@ -63,7 +64,7 @@ bool ReadListBytes(const wxString& path, std::string* bytes, wxString* error)
         *error = FileProblem(path, ListTooLargeProblem());
         return false;
     }
-    std::ifstream in(path.fn_str(), std::ios::binary);
+    std::ifstream in(NativeFileName(path), std::ios::binary);
     if (!in)
     {
         *error = FileProblem(path, _("the file cannot be read."));
@@ -152,8 +153,7 @@ TrackListRead ReadPlaylist(const wxString& path, const std::vector<wxString>& li
                 address  ? wxString::Format(_("\"%s\" is not a file on this computer."), entry.location)
                 : exists ? wxString::Format(_("\"%s\" is not an audio file that can be read."), entry.location)
                          : wxString::Format(_("\"%s\" was not found."), entry.location);
-            read.error = LineProblem(path, ParseError{entry.line, problem});
-            return read;
+            return TrackListRead{{}, LineProblem(path, ParseError{entry.line, problem})};
         }
         read.tracks.push_back(track);
     }
@@ -200,8 +200,9 @@ bool IsAudioFileName(const wxString& path)
 
 bool ReadAudioTrack(const wxString& path, Track* track)
 {
-    TagLib::FileRef ref(path.fn_str(), true, TagLib::AudioProperties::Average);
-    if (ref.isNull() || !ref.audioProperties())
+    TagLib::FileRef ref(NativeFileName(path).c_str(), true, TagLib::AudioProperties::Average);
+    // TagLib takes some text files for MPEG streams; without a length it is no audio to list.
+    if (ref.isNull() || !ref.audioProperties() || ref.audioProperties()->lengthInMilliseconds() <= 0)
         return false;
     *track = Track();
     track->path = path;
