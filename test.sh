@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs the whole test suite headless:
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#  3. the label reader's fuzz target for a bounded time.
+#  3. the fuzz targets (label reader, track-list readers) for a bounded time each.
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps.sh
@@ -22,5 +22,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_FUZZ=ON -DQUILLBOX_GUI=OFF \
   -DQUILLBOX_TESTS=OFF -DQUILLBOX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-fuzz/run.sh build-fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
+fuzz/run.sh build-fuzz label_reader_fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
+fuzz/run.sh build-fuzz track_list_fuzz "${QUILLBOX_FUZZ_SECONDS:-60}"
 echo "All test stages passed."
