@@ -312,8 +312,10 @@ void TrackImportDialog::ShowTimes()
     for (int side = 0; side < 2; ++side)
     {
         const int left = times.LeftMs(side);
-        wxString text = wxString::Format(_("Side %s: %zu tracks, %s of %s"), side == 0 ? "A" : "B", counts[side],
-                                         FormatLength(times.totalMs[side]), FormatLength(times.sideMs));
+        wxString text = wxString::Format(counts[side] == 1 ? _("Side %s: %zu track, %s of %s")
+                                                            : _("Side %s: %zu tracks, %s of %s"),
+                                         side == 0 ? "A" : "B", counts[side], FormatLength(times.totalMs[side]),
+                                         FormatLength(times.sideMs));
         text += left >= 0 ? wxString::Format(_(", %s left"), FormatLength(left))
                           : wxString::Format(_(", %s over"), FormatLength(-left));
         if (times.unknown[side] > 0)

@@ -189,7 +189,7 @@ TEST_F(TrackImportTest, ImportsAPlaylistIntoTheFrontListsInTheirStyles)
                       Choose(dialog.GetFormatChoice(), 1);
                       Tick(dialog.GetNumberBox(), true);
                       Tick(dialog.GetLengthBox(), true);
-                      EXPECT_TRUE(dialog.GetSideText(0)->GetLabel().StartsWith("Side A: 1 tracks, 0:11 of 23:00"))
+                      EXPECT_TRUE(dialog.GetSideText(0)->GetLabel().StartsWith("Side A: 1 track, 0:11 of 23:00, 22:49 left"))
                           << dialog.GetSideText(0)->GetLabel();
                       return PressOk(dialog);
                   }));
