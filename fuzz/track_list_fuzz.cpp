@@ -27,9 +27,9 @@ void Plan(const std::vector<Track>& tracks)
         Check(tracks.empty() || sideA >= 1);
         const SideTimes times = ComputeSideTimes(tracks, sideA, minutes);
         Check(times.totalMs[0] >= 0 && times.totalMs[1] >= 0);
-        const ImportPlan plan = PlanTrackImport(tracks, sideA, {true, true, true}, "", "", FrontRows());
-        Check(plan.error.empty() != plan.entries.empty());
     }
+    const ImportPlan plan = PlanTrackImport(tracks, AutoSplit(tracks, 90), {true, true, true}, "", "", FrontRows());
+    Check(plan.error.empty() != plan.entries.empty());
     SuggestTape(tracks);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -289,4 +290,36 @@ TEST_F(TrackImportTest, SideTimesTurnRedWhenASideIsOver)
                       return wxID_CANCEL;
                   }));
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(TrackImportTest, AddingAFolderAppendsItsTracksAndABadFileAddsNothing)
+{
+    wxFileName::Mkdir(dir.File("album"));
+    for (int i = 1; i <= 2; ++i)
+    {
+        const wxString wav = wxString::Format("%s/album/%d.wav", dir.Path(), i);
+        ASSERT_TRUE(audiofix::WriteSilentWav(wav, 5000));
+        const std::string title = "Album Song " + std::to_string(i);
+        ASSERT_TRUE(audiofix::WriteTags(wav, {title.c_str(), "Band", "Record", unsigned(3 - i)}));
+    }
+    WriteFile(dir.File("first.txt"), "Opener 1:00\n");
+    WriteFile(dir.File("noise.txt"), std::string("\0\1\2", 3));
+    const wxString folder = dir.File("album");
+    const wxString noise = dir.File("noise.txt");
+    wxString refusal;
+    wxTEST_DIALOG(Command(frame, ImportId), AnswerChooser(dir.File("first.txt")),
+                  DriveImport([&](TrackImportDialog& dialog) {
+                      EXPECT_TRUE(dialog.AddSources({folder})); // what Add Folder... does with the folder chosen
+                      EXPECT_FALSE(dialog.AddSources({noise}));
+                      wxListView* list = dialog.GetList();
+                      EXPECT_EQ(list->GetItemCount(), 3);
+                      EXPECT_EQ(Cell(list, 1, 3), "Album Song 2") << "the folder in track order";
+                      EXPECT_EQ(Cell(list, 2, 3), "Album Song 1");
+                      return PressOk(dialog);
+                  }),
+                  ReadMessage(&refusal));
+    EXPECT_TRUE(refusal.StartsWith(noise + ", line 1: ")) << refusal;
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(0))->GetValue(), "Opener");
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(1))->GetValue(), "Band - Album Song 2");
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(2))->GetValue(), "Band - Album Song 1");
 }
