@@ -43,6 +43,9 @@ const Row fileRows[] = {
     {wxID_PRINT, "&Print...", "Print the selected label", "print.xpm", Kind::Normal, false},
     {wxID_PREVIEW, "Print Preview...", "Print-preview the current file.", "preview.xpm", Kind::Normal, false},
     {Cmd::ExportPdf, "Export as PDF...", "Save the label's page as a PDF file", nullptr, Kind::Normal, false},
+    {Cmd::ImportTrackList, "Import Track List...",
+     "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", nullptr, Kind::Normal,
+     false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {wxID_EXIT, "Exit...", "Leave program", "quit.xpm", Kind::Normal, false},
 };
@@ -87,7 +90,7 @@ const Row optionRows[] = {
 };
 
 // The main frame shows when no label is open: these need one, those do not.
-const int needLabel[] = {Cmd::ExportPdf};
+const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList};
 const int needNoLabel[] = {Cmd::PrinterCalibration, Cmd::CardView};
 
 bool Listed(const int* begin, const int* end, int id)

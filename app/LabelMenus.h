@@ -20,6 +20,7 @@ constexpr int Toolbar = 10086;
 constexpr int CardView = 10120;
 constexpr int ExportPdf = 10090;
 constexpr int PrinterCalibration = 10091;
+constexpr int ImportTrackList = 10092;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.

@@ -7,6 +7,8 @@
 #include "editor/CardView.h"
 #include "editor/MDIChild.h"
 #include "dialogs/PrinterCalibrationDialog.h"
+#include "dialogs/TrackImportDialog.h"
+#include "editor/MDIChild.h"
 #include "resources/Pictures.h"
 
 #include <wx/accel.h>
@@ -45,6 +47,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_MENU(Cmd::CardView, MainWindow::OnCardView)
     EVT_UPDATE_UI(Cmd::CardView, MainWindow::OnUpdateCardView)
     EVT_MENU(Cmd::PrinterCalibration, MainWindow::OnPrinterCalibration)
+    EVT_MENU(Cmd::ImportTrackList, MainWindow::OnImportTrackList)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -294,4 +297,8 @@ void MainWindow::OnPrinterCalibration(wxCommandEvent&)
     PrinterCalibrationDialog dialog(this, *wxGetApp().GetConfig());
     if (dialog.ShowModal() == wxID_OK)
         dialog.Store();
+void MainWindow::OnImportTrackList(wxCommandEvent&)
+{
+    if (auto* child = wxDynamicCast(GetActiveChild(), MDIChild))
+        ImportTrackList(this, child);
 }

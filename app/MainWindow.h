@@ -48,6 +48,7 @@ public:
     void CheckCardViewItems();
     void OnCardView(wxCommandEvent& event);
     void OnUpdateCardView(wxUpdateUIEvent& event);
+    void OnImportTrackList(wxCommandEvent& event);
 
 private:
     void OnMenuHighlight(wxMenuEvent& event);

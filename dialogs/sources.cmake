@@ -7,6 +7,8 @@ list(APPEND QB_GUI_SOURCES
   dialogs/About.cpp
   dialogs/Updateavailable.cpp
   dialogs/PrinterCalibrationDialog.cpp
+  dialogs/TrackImportDialog.cpp
+  dialogs/TrackImportCommand.cpp
 )
 list(APPEND QB_CORE_SOURCES
   dialogs/VersionCompare.cpp

@@ -6,6 +6,9 @@ list(APPEND QB_CORE_SOURCES
   document/PictureFile.cpp
   document/LabelHistory.cpp
   document/JpegDecode.cpp
+  document/TrackList.cpp
+  document/TrackListParsers.cpp
+  document/TrackListImport.cpp
 )
 list(APPEND QB_GUI_SOURCES
   document/LabelDocument.cpp

@@ -6,6 +6,7 @@
 #include "document/LabelDocument.h"
 #include "document/LabelHistory.h"
 #include "editor/EntriesStep.h"
+#include "document/TrackList.h"
 #include "editor/EntryField.h"
 #include "editor/EntryNavigation.h"
 #include "editor/TextEditView.h"
@@ -238,4 +239,32 @@ void MDIChild::OnEntryFocusLost(wxFocusEvent& event)
     event.Skip();
     if (LabelHistory* history = m_label ? m_label->GetHistory() : nullptr)
         history->EndBurst();
+}
+
+bool MDIChild::SetEntries(const std::vector<EntryText>& entries)
+{
+    auto* doc = wxStaticCast(GetDocument(), LabelDocument);
+    LabelHistory* history = doc ? doc->GetHistory() : nullptr;
+    if (!history)
+        return false;
+    // One undo step; entries whose text stays as it is are left alone (and unmarked).
+    auto* step = new EntriesStep(doc, _("Import Track List"));
+    bool changed = false;
+    for (const EntryText& entry : entries)
+    {
+        if (entry.entry < 0 || entry.entry >= Entry::Count)
+            continue;
+        const wxString present = m_fields[entry.entry]->GetValue();
+        if (present == entry.text)
+            continue;
+        step->SetText(entry.entry, present, entry.text, true);
+        changed = true;
+    }
+    if (!changed)
+    {
+        delete step;
+        return false;
+    }
+    history->Submit(step);
+    return true;
 }

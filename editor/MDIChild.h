@@ -3,7 +3,10 @@
 #include "document/LabelRecord.h"
 
 #include <array>
+#include <vector>
 #include <wx/docmdi.h>
+
+struct EntryText;
 
 class EntryField;
 class LabelDocument;
@@ -39,6 +42,10 @@ public:
 
     // Menu help goes to the main frame's status bar: this frame has none.
     void DoGiveHelp(const wxString& text, bool show) override;
+
+    // Writes several entries as one change (an import): each field keeps its style, and
+    // the fields whose text changes count as edited. Returns whether anything changed.
+    bool SetEntries(const std::vector<EntryText>& entries);
 
 private:
     void BuildEditorControls();
