@@ -297,6 +297,8 @@ void MainWindow::OnPrinterCalibration(wxCommandEvent&)
     PrinterCalibrationDialog dialog(this, *wxGetApp().GetConfig());
     if (dialog.ShowModal() == wxID_OK)
         dialog.Store();
+}
+
 void MainWindow::OnImportTrackList(wxCommandEvent&)
 {
     if (auto* child = wxDynamicCast(GetActiveChild(), MDIChild))
