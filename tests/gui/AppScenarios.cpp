@@ -80,13 +80,14 @@ private:
 };
 
 // Answers the message box that ends an update check, noting its text.
-class NoteMessage : public wxExpectModalBase<wxMessageDialog, NoteMessage>
+class NoteMessage : public wxExpectModalBase<wxMessageDialogBase, NoteMessage>
 {
 public:
     explicit NoteMessage(std::string* text) : m_text(text) {}
 
 protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
+    // The native box for failures, the generic one where its title must show.
+    int OnInvoked(wxMessageDialogBase* dialog) const override
     {
         *m_text = dialog->GetMessage().utf8_string();
         return wxID_OK;

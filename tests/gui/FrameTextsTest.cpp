@@ -60,7 +60,7 @@ TEST_F(FrameTexts, TheTabStarFollowsUnsavedChanges)
     } steps[] = {
         {"Bold", wxID_BOLD, true},          {"Align Right", wxID_JUSTIFY_RIGHT, true},
         {"Copy", wxID_COPY, false},         {"Cut", wxID_CUT, true},
-        {"Paste", wxID_PASTE, true},        {"Full Sheet", 10078, false},
+        {"Paste", wxID_PASTE, true},        {"Full Sheet", 10078, true},
         {"Top Left", 10074, true},
     };
     for (const Step& step : steps)

@@ -23,7 +23,7 @@ using namespace guitest;
 
 namespace
 {
-constexpr int ImportId = 10090;
+constexpr int ImportId = 10092;
 
 // Answers the file chooser (several files allowed) with one path.
 class AnswerChooser : public wxExpectModalBase<wxFileDialog, AnswerChooser>
@@ -217,6 +217,26 @@ TEST_F(TrackImportTest, ATextListFillsTitleAndDetailsWhenEmpty)
     EXPECT_EQ(frame->Field(Entry::FrontLeft(1))->GetValue(), "Closing");
     EXPECT_EQ(frame->Field(Entry::Title)->GetValue(), "") << "a text list has no album";
     EXPECT_EQ(frame->Field(Entry::Details)->GetValue(), "Band");
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TrackImportTest, TheImportIsOneUndoStep)
+{
+    frame->Field(Entry::FrontLeft(3))->SetEntryText("an earlier entry");
+    WriteFile(dir.File("list.txt"), "Band - Opening 3:00\nBand - Closing 4:00\n");
+    const std::vector<wxString> before = FrontTexts();
+    ASSERT_FALSE(doc->IsModified());
+    wxTEST_DIALOG(Command(frame, ImportId), AnswerChooser(dir.File("list.txt")),
+                  DriveImport([](TrackImportDialog& dialog) { return PressOk(dialog); }));
+    const std::vector<wxString> after = FrontTexts();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Import Track List");
+
+    Command(frame, wxID_UNDO);
+    EXPECT_EQ(FrontTexts(), before) << "one undo takes the whole import back";
+    EXPECT_FALSE(doc->IsModified()) << "back at the state as saved";
+    Command(frame, wxID_REDO);
+    EXPECT_EQ(FrontTexts(), after);
     EXPECT_TRUE(doc->IsModified());
 }
 

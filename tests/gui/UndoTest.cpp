@@ -148,7 +148,7 @@ TEST_F(EditorTest, EveryKindOfStepIsUndoneAndRedone)
         {"Bold", [] {}, [&] { Command(frame, wxID_BOLD); },
          [&] { EXPECT_EQ(focused->GetFieldStyle().weight, wxFONTWEIGHT_BOLD); }},
         {"Italic", [] {}, [&] { Command(frame, wxID_ITALIC); },
-         [&] { EXPECT_EQ(focused->GetFont().GetStyle(), wxFONTSTYLE_ITALIC); }},
+         [&] { EXPECT_EQ(focused->GetFieldStyle().style, wxFONTSTYLE_ITALIC); }},
         {"Underline", [] {}, [&] { Command(frame, wxID_UNDERLINE); },
          [&] { EXPECT_TRUE(focused->GetFieldStyle().underline); }},
         {"Align Centre", [] {}, [&] { Command(frame, wxID_JUSTIFY_CENTER); },
