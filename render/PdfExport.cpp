@@ -29,8 +29,10 @@ void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint pag
     job->printer->DrawPage(job->printout, operation, context, page);
 }
 
-// GTK's export into `file`; false with a reason.
-bool RunExport(wxPrintout& printout, const wxString& file, PdfPaper paper, wxString* error)
+} // namespace
+
+bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper, int dpi, PdfMargins margins,
+                      wxString* error)
 {
     wxPrintDialogData data;
     data.GetPrintData().SetPaperId(paper == PdfPaper::Letter ? wxPAPER_LETTER : wxPAPER_A4);
@@ -41,15 +43,20 @@ bool RunExport(wxPrintout& printout, const wxString& file, PdfPaper paper, wxStr
 
     GtkPrintOperation* operation = gtk_print_operation_new();
     GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_resolution(settings, ExportDpi);
+    gtk_print_settings_set_resolution(settings, dpi);
     gtk_print_operation_set_print_settings(operation, settings);
-    // A PDF has no unprintable margin: the page starts at the paper's corner.
     GtkPageSetup* setup = gtk_page_setup_new();
     GtkPaperSize* size = gtk_paper_size_new(paper == PdfPaper::Letter ? GTK_PAPER_NAME_LETTER : GTK_PAPER_NAME_A4);
-    gtk_page_setup_set_paper_size(setup, size);
-    for (auto setMargin : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
-                           gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin})
-        setMargin(setup, 0, GTK_UNIT_POINTS);
+    if (margins == PdfMargins::GtkDefault)
+        gtk_page_setup_set_paper_size_and_default_margins(setup, size);
+    else
+    {
+        // A PDF has no unprintable margin: the page starts at the paper's corner.
+        gtk_page_setup_set_paper_size(setup, size);
+        for (auto setMargin : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
+                               gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin})
+            setMargin(setup, 0, GTK_UNIT_POINTS);
+    }
     gtk_print_operation_set_default_page_setup(operation, setup);
     gtk_print_operation_set_n_pages(operation, 1);
     gtk_print_operation_set_export_filename(operation, file.utf8_str());
@@ -69,13 +76,12 @@ bool RunExport(wxPrintout& printout, const wxString& file, PdfPaper paper, wxStr
     g_object_unref(setup);
     g_object_unref(settings);
     g_object_unref(operation);
-    if (result == GTK_PRINT_OPERATION_RESULT_APPLY)
+    if (result == GTK_PRINT_OPERATION_RESULT_APPLY && wxFileExists(file))
         return true;
     if (error)
         *error = reason.empty() ? wxString(_("The page could not be drawn.")) : reason;
     return false;
 }
-} // namespace
 
 bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error)
 {
@@ -88,7 +94,7 @@ bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxStr
         return false;
     }
     std::string bytes;
-    bool ok = RunExport(printout, scratch, paper, error) &&
+    bool ok = ExportPdfWithGtk(printout, scratch, paper, ExportDpi, PdfMargins::None, error) &&
               ReadFileLimited(scratch, std::size_t(1) << 31, bytes, error);
     if (ok && bytes.compare(0, 5, "%PDF-") != 0)
     {

@@ -220,15 +220,9 @@ void BM_ExportPdf(benchmark::State& state)
 }
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-struct GtkJob
-{
-    wxGtkPrinter* printer;
-    wxPrintout* printout;
-};
-
 // The same page printed by wx's GTK printer into GTK's own PDF output at the
 // same resolution, as GTK's "Print to File" printer writes it (its print
-// backend draws through the same cairo PDF surface).
+// backend draws through the same cairo PDF surface), with its margins.
 void BM_PrintToFileGtk(benchmark::State& state)
 {
     TextEditView* view = LabelWithPictures();
@@ -236,32 +230,9 @@ void BM_PrintToFileGtk(benchmark::State& state)
     for (auto _ : state)
     {
         std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
-        wxPrintDialogData data;
-        wxGtkPrinter printer(&data);
-        GtkJob job{&printer, printout.get()};
-        GtkPrintOperation* operation = gtk_print_operation_new();
-        GtkPrintSettings* settings = gtk_print_settings_new();
-        gtk_print_settings_set_resolution(settings, ExportDpi);
-        gtk_print_operation_set_print_settings(operation, settings);
-        gtk_print_operation_set_n_pages(operation, 1);
-        gtk_print_operation_set_export_filename(operation, pdf.utf8_str());
-        g_signal_connect(operation, "begin-print",
-                         G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* c, gpointer d) {
-                             auto* j = static_cast<GtkJob*>(d);
-                             j->printer->BeginPrint(j->printout, o, c);
-                         }),
-                         &job);
-        g_signal_connect(operation, "draw-page",
-                         G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* c, gint page, gpointer d) {
-                             auto* j = static_cast<GtkJob*>(d);
-                             j->printer->DrawPage(j->printout, o, c, page);
-                         }),
-                         &job);
-        if (gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, nullptr) !=
-            GTK_PRINT_OPERATION_RESULT_APPLY)
-            state.SkipWithError("print operation failed");
-        g_object_unref(settings);
-        g_object_unref(operation);
+        wxString error;
+        if (!ExportPdfWithGtk(*printout, pdf, PdfPaper::A4, ExportDpi, PdfMargins::GtkDefault, &error))
+            state.SkipWithError(error.utf8_str());
     }
     state.counters["bytes"] = double(wxFileName::GetSize(pdf).ToDouble());
     wxRemoveFile(pdf);

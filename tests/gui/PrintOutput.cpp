@@ -1,5 +1,7 @@
 #include "PrintOutput.h"
 
+#include "render/PdfExport.h"
+
 #include <cstdio>
 #include <fstream>
 #include <gtk/gtk.h>
@@ -14,25 +16,6 @@ namespace printtest
 {
 namespace
 {
-struct ExportJob
-{
-    wxGtkPrinter* printer;
-    wxPrintout* printout;
-};
-
-// The same two steps wxGtkPrinter::Print hooks to these signals.
-void OnBeginPrint(GtkPrintOperation* operation, GtkPrintContext* context, gpointer data)
-{
-    auto* job = static_cast<ExportJob*>(data);
-    job->printer->BeginPrint(job->printout, operation, context);
-}
-
-void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint page, gpointer data)
-{
-    auto* job = static_cast<ExportJob*>(data);
-    job->printer->DrawPage(job->printout, operation, context, page);
-}
-
 // Runs a command without processing GUI events meanwhile; its standard output.
 bool Run(const wxString& command, wxArrayString* output)
 {
@@ -59,38 +42,12 @@ double Attribute(const std::string& line, const char* name)
 
 bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::string* error)
 {
-    wxPrintDialogData data;
-    wxGtkPrinter printer(&data);
-    ExportJob job{&printer, &printout};
-
-    GtkPrintOperation* operation = gtk_print_operation_new();
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_resolution(settings, dpi);
-    gtk_print_operation_set_print_settings(operation, settings);
-    GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
-    gtk_print_operation_set_default_page_setup(operation, setup);
-    gtk_print_operation_set_export_filename(operation, pdfPath.utf8_str());
-    g_signal_connect(operation, "begin-print", G_CALLBACK(OnBeginPrint), &job);
-    g_signal_connect(operation, "draw-page", G_CALLBACK(OnDrawPage), &job);
-
-    GError* gtkError = nullptr;
-    const GtkPrintOperationResult result =
-        gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, &gtkError);
-    if (gtkError)
-    {
-        if (error)
-            *error = gtkError->message;
-        g_error_free(gtkError);
-    }
-    gtk_paper_size_free(paper);
-    g_object_unref(setup);
-    g_object_unref(settings);
-    g_object_unref(operation);
-    if (result != GTK_PRINT_OPERATION_RESULT_APPLY && error && error->empty())
-        *error = "print operation result " + std::to_string(int(result));
-    return result == GTK_PRINT_OPERATION_RESULT_APPLY && wxFileExists(pdfPath);
+    // A4 with GTK's own default margins, as its "Print to File" printer prints.
+    wxString reason;
+    const bool ok = ExportPdfWithGtk(printout, pdfPath, PdfPaper::A4, dpi, PdfMargins::GtkDefault, &reason);
+    if (!ok && error)
+        *error = reason.utf8_string();
+    return ok;
 }
 
 GtkPrintDialogAnswer::GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri)
