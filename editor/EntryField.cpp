@@ -23,6 +23,14 @@ void MakeCompact(GtkWidget* entry)
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// An entry looks for a password character its font can show (shaping several candidates)
+// each time its style or state changes, e.g. on every enable and disable. The fields
+// never hide their text, so the character found at creation is kept.
+void KeepInvisibleChar(GtkWidget* entry)
+{
+    gtk_entry_set_invisible_char(GTK_ENTRY(entry), gtk_entry_get_invisible_char(GTK_ENTRY(entry)));
+}
+
 // The style as text attributes of the entry. A font or colour set on the window would
 // cost each field a style sheet of its own (slow to apply) and cannot underline. Every
 // attribute keeps its default range, the whole text, so typed text takes it too.
@@ -61,6 +69,7 @@ EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldS
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "text")
 {
 #ifdef __WXGTK__
+    KeepInvisibleChar(GetHandle());
     MakeCompact(GetHandle());
 #endif
     SetFieldStyle(initial);
