@@ -51,34 +51,6 @@ void PrintFileMenu()
             std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";
     std::cout.flush();
 }
-// Counts paints of the main frame's status bar while a timer keeps asking for them.
-class PaintCounter : public wxTimer
-{
-public:
-    PaintCounter() : m_bar(guitest::Frame()->GetStatusBar())
-    {
-        m_bar->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
-        Start(40);
-    }
-    ~PaintCounter() override
-    {
-        Stop();
-        m_bar->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
-    }
-    void Notify() override { m_bar->Refresh(); }
-    int Count() const { return m_paints; }
-
-private:
-    void OnPaint(wxPaintEvent& event)
-    {
-        ++m_paints;
-        event.Skip();
-    }
-
-    wxStatusBar* m_bar;
-    int m_paints = 0;
-};
-
 // Answers the message box that ends an update check, noting its text.
 class NoteMessage : public wxExpectModalBase<wxMessageDialogBase, NoteMessage>
 {
@@ -102,7 +74,7 @@ private:
 void CheckForUpdates()
 {
     std::string message;
-    PaintCounter paints;
+    guitest::PaintCounter paints;
     const wxLongLong started = wxGetLocalTimeMillis();
     wxTEST_DIALOG(guitest::Command(guitest::Frame(), 10001), NoteMessage(&message));
     std::cout << "update check: " << message << "\n"

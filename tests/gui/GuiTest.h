@@ -10,7 +10,9 @@
 #include <wx/testing.h>
 #include <string>
 #include <vector>
+#include <wx/statusbr.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 namespace guitest
 {
@@ -25,6 +27,35 @@ MainWindow* Frame();
 // Sends a command as the user gives it: through an editor frame's menu bar, or as a
 // click on a tool of the main frame.
 void Command(wxWindow* target, int id, int checked = -1);
+
+// Counts paints of the main frame's status bar while a timer keeps asking for them, to
+// see that the windows keep painting while the program waits.
+class PaintCounter : public wxTimer
+{
+public:
+    PaintCounter() : m_bar(Frame()->GetStatusBar())
+    {
+        m_bar->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+        Start(40);
+    }
+    ~PaintCounter() override
+    {
+        Stop();
+        m_bar->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+    }
+    void Notify() override { m_bar->Refresh(); }
+    int Count() const { return m_paints; }
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++m_paints;
+        event.Skip();
+    }
+
+    wxStatusBar* m_bar;
+    int m_paints = 0;
+};
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir

@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "tests/support/SpecialFiles.h"
 #include "EntryAttributes.h"
+#include "tests/support/CaptureLog.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -59,21 +60,6 @@ protected:
 private:
     wxString m_message;
     int m_answer;
-};
-
-// Collects what is logged while it exists (the framework's image errors among them).
-class CaptureLog : public wxLog
-{
-public:
-    CaptureLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~CaptureLog() override { wxLog::SetActiveTarget(m_previous); }
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
-
-private:
-    wxLog* m_previous;
 };
 
 std::string TrackLabel(const std::string& track)

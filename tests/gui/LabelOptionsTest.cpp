@@ -28,26 +28,12 @@
 
 #include "EditorFixture.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/CaptureLog.h"
 
 using namespace guitest;
 
 namespace
 {
-// Collects what is logged while it exists (the framework's image errors among them).
-class CaptureLog : public wxLog
-{
-public:
-    CaptureLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~CaptureLog() override { wxLog::SetActiveTarget(m_previous); }
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
-
-private:
-    wxLog* m_previous;
-};
-
 wxString SavePicture(const TempDir& dir, const wxString& name, int width, int height, const wxColour& colour,
                      wxBitmapType type = wxBITMAP_TYPE_PNG)
 {

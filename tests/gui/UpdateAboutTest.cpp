@@ -45,34 +45,6 @@ private:
     wxString m_key;
 };
 
-// Counts paints of the main frame's status bar while a timer keeps asking for them.
-class PaintProbe : public wxTimer
-{
-public:
-    PaintProbe() : m_bar(Frame()->GetStatusBar())
-    {
-        m_bar->Bind(wxEVT_PAINT, &PaintProbe::OnPaint, this);
-        Start(40);
-    }
-    ~PaintProbe() override
-    {
-        Stop();
-        m_bar->Unbind(wxEVT_PAINT, &PaintProbe::OnPaint, this);
-    }
-    void Notify() override { m_bar->Refresh(); }
-    int Count() const { return m_paints; }
-
-private:
-    void OnPaint(wxPaintEvent& event)
-    {
-        ++m_paints;
-        event.Skip();
-    }
-
-    wxStatusBar* m_bar;
-    int m_paints = 0;
-};
-
 // Answers a message box after checking its text, caption and buttons.
 template <class Dialog>
 class ExpectMessageOf : public wxExpectModalBase<Dialog, ExpectMessageOf<Dialog>>
@@ -357,7 +329,7 @@ TEST_F(UpdateCheckTest, SilentServerIsGivenUpWhileTheWindowKeepsPainting)
 {
     server.Serve("/versions.txt", testhttp::Misbehave(Reply::Kind::Silent));
     ScopedSetting timeout(UpdateSettings::TimeoutKey, "1");
-    PaintProbe probe;
+    PaintCounter probe;
     const int before = probe.Count();
     int during = -1;
     wxTEST_DIALOG(CheckNow(), CheckFailed("the update server did not answer within 1 second.",

@@ -2,6 +2,7 @@
 
 #include "document/PictureFile.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/CaptureLog.h"
 
 #include <gtest/gtest.h>
 
@@ -262,24 +263,6 @@ TEST(PicturesTest, OtherNamesFindNothing)
     EXPECT_EQ(nullptr, FindPictureXpm(wxString("new.xpm\0x", 9)));
 }
 
-} // namespace
-
-namespace
-{
-// Collects what is logged while it exists.
-class CaptureLog : public wxLog
-{
-public:
-    CaptureLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~CaptureLog() override { wxLog::SetActiveTarget(m_previous); }
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
-
-private:
-    wxLog* m_previous;
-};
 } // namespace
 
 // A background picture named by a label or chosen in the dialog may be anything in
