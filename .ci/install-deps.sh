@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev libturbojpeg0-dev
+  libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libtag1-dev sox libsox-fmt-all
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,28 +1,23 @@
 #include "document/JpegDecode.h"
 
+#include "document/AreaReduce.h"
 #include "document/PictureFile.h"
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <sys/mman.h>
-#include <turbojpeg.h>
+#include <vector>
+// After <cstdio> and <cstddef>: the library's header uses FILE and size_t.
+#include <jpeglib.h>
 
 namespace
 {
-// Larger files are left to the framework's streaming decoder rather than read whole.
-constexpr long MaxJpegFileBytes = 256L * 1024 * 1024;
-
-struct TjHandleCloser
-{
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TjHandle = std::unique_ptr<void, TjHandleCloser>;
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// Rows asked of the decoder at a time.
+constexpr int RowBatch = 16;
 
 // Page faults are a large part of filling a fresh picture buffer; large pages make
 // them few. Only whole 2 MB pages inside the block can be large.
@@ -35,51 +30,124 @@ void AdviseLargePages(void* data, size_t size)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// A passing buffer taken straight from the system and given back when it goes: the
-// heap would keep such large blocks resident long after they were freed.
-class MappedBuffer
+wxSize ScaledSize(const wxSize& original, int eighths)
 {
-public:
-    MappedBuffer() = default;
-    MappedBuffer(const MappedBuffer&) = delete;
-    MappedBuffer& operator=(const MappedBuffer&) = delete;
-    ~MappedBuffer() { Free(); }
+    // As the decoder rounds: up.
+    return wxSize(static_cast<int>((static_cast<long long>(original.x) * eighths + 7) / 8),
+                  static_cast<int>((static_cast<long long>(original.y) * eighths + 7) / 8));
+}
 
-    bool Allocate(size_t size)
-    {
-        Free();
-        void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (data == MAP_FAILED)
-            return false;
-        m_data = static_cast<unsigned char*>(data);
-        m_size = size;
-        AdviseLargePages(m_data, m_size);
-        return true;
-    }
-    void Free()
-    {
-        if (m_data)
-            munmap(m_data, m_size);
-        m_data = nullptr;
-        m_size = 0;
-    }
-    unsigned char* Data() const { return m_data; }
-    size_t Size() const { return m_size; }
-
-private:
-    unsigned char* m_data = nullptr;
-    size_t m_size = 0;
+// The library reports errors and warnings through these; both end the decoding, so
+// that a damaged file goes to the framework, which reads and reports it as it always has.
+struct DecodeErrors
+{
+    jpeg_error_mgr manager; // first, so the library's pointer to it is one to this
+    std::jmp_buf escape;
 };
 
-bool ReadWholeFile(const std::string& fileName, MappedBuffer* bytes)
+[[noreturn]] void StopOnError(j_common_ptr info)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+    std::longjmp(reinterpret_cast<DecodeErrors*>(info->err)->escape, 1);
+}
+
+void StopOnWarning(j_common_ptr info, int level)
+{
+    if (level < 0) // a warning; higher levels are trace messages
+        std::longjmp(reinterpret_cast<DecodeErrors*>(info->err)->escape, 1);
+}
+
+// One decoding. All its state lives here rather than in the function that sets the
+// jump point, so nothing there changes between the jump point and a jump back.
+class JpegFileDecoder
+{
+public:
+    explicit JpegFileDecoder(std::FILE* file) : m_file(file)
+    {
+        m_info.err = jpeg_std_error(&m_errors.manager);
+        m_errors.manager.error_exit = StopOnError;
+        m_errors.manager.emit_message = StopOnWarning;
+    }
+    JpegFileDecoder(const JpegFileDecoder&) = delete;
+    JpegFileDecoder& operator=(const JpegFileDecoder&) = delete;
+    ~JpegFileDecoder()
+    {
+        if (m_created)
+            jpeg_destroy_decompress(&m_info);
+        std::fclose(m_file);
+    }
+
+    bool Decode(const wxSize& target, RgbPixels* pixels);
+
+private:
+    bool ReadRows();
+
+    std::FILE* m_file;
+    jpeg_decompress_struct m_info{};
+    DecodeErrors m_errors{};
+    bool m_created = false;
+    wxSize m_decoded, m_held;
+    std::optional<AreaReducer> m_reducer;
+    std::vector<unsigned char> m_rows;
+    RgbPixels m_result;
+};
+
+bool JpegFileDecoder::Decode(const wxSize& target, RgbPixels* pixels)
+{
+    if (setjmp(m_errors.escape) != 0)
         return false;
-    const long size = std::ftell(file.get());
-    if (size <= 0 || size > MaxJpegFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    jpeg_create_decompress(&m_info);
+    m_created = true;
+    jpeg_stdio_src(&m_info, m_file);
+    if (jpeg_read_header(&m_info, TRUE) != JPEG_HEADER_OK)
         return false;
-    return bytes->Allocate(size_t(size)) && std::fread(bytes->Data(), 1, bytes->Size(), file.get()) == bytes->Size();
+    const wxSize original(static_cast<int>(m_info.image_width), static_cast<int>(m_info.image_height));
+    if (m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK || original.x <= 0 ||
+        original.y <= 0 || static_cast<long long>(original.x) * original.y > MaxBackgroundPixels)
+        return false;
+
+    m_held = HeldPictureSize(original, target);
+    m_info.scale_num = static_cast<unsigned>(JpegScaleEighths(original, m_held));
+    m_info.scale_denom = 8;
+    m_info.out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(&m_info);
+    m_decoded = wxSize(static_cast<int>(m_info.output_width), static_cast<int>(m_info.output_height));
+    if (m_info.output_components != 3 || m_decoded != JpegDecodeSize(original, m_held))
+        return false;
+    if (!m_result.Allocate(m_held))
+        return false;
+    if (m_decoded != m_held)
+    {
+        m_reducer.emplace(m_decoded, 3, m_result.Data(), m_held);
+        m_rows.resize(size_t(m_decoded.x) * 3 * RowBatch);
+    }
+    jpeg_start_decompress(&m_info);
+    if (!ReadRows())
+        return false;
+    jpeg_finish_decompress(&m_info);
+    *pixels = std::move(m_result);
+    return true;
+}
+
+bool JpegFileDecoder::ReadRows()
+{
+    const size_t rowBytes = size_t(m_decoded.x) * 3;
+    JSAMPROW rows[RowBatch];
+    while (m_info.output_scanline < m_info.output_height)
+    {
+        const JDIMENSION at = m_info.output_scanline;
+        // Without a reduction, rows are decoded straight into the held picture.
+        unsigned char* into = m_reducer ? m_rows.data() : m_result.Data() + at * rowBytes;
+        for (int r = 0; r < RowBatch; ++r)
+            rows[r] = into + r * rowBytes;
+        const JDIMENSION wanted = std::min<JDIMENSION>(RowBatch, m_info.output_height - at);
+        const JDIMENSION got = jpeg_read_scanlines(&m_info, rows, wanted);
+        if (got == 0)
+            return false; // suspended: the file ended early
+        if (m_reducer)
+            for (JDIMENSION r = 0; r < got; ++r)
+                m_reducer->AddRow(rows[r]);
+    }
+    return true;
 }
 } // namespace
 
@@ -120,66 +188,28 @@ unsigned char* RgbPixels::Release()
     return data;
 }
 
+int JpegScaleEighths(const wxSize& original, const wxSize& atLeast)
+{
+    for (int eighths = 1; eighths < 8; ++eighths)
+    {
+        const wxSize scaled = ScaledSize(original, eighths);
+        if (scaled.x >= atLeast.x && scaled.y >= atLeast.y)
+            return eighths;
+    }
+    return 8;
+}
+
 wxSize JpegDecodeSize(const wxSize& original, const wxSize& atLeast)
 {
-    int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    wxSize best = original;
-    for (int i = 0; factors && i < count; ++i)
-    {
-        const tjscalingfactor& f = factors[i];
-        if (f.num > f.denom)
-            continue; // the decoder can enlarge too; never wanted
-        const wxSize scaled(TJSCALED(original.x, f), TJSCALED(original.y, f));
-        if (scaled.x >= atLeast.x && scaled.y >= atLeast.y && scaled.x <= best.x && scaled.y <= best.y)
-            best = scaled;
-    }
-    return best;
+    return ScaledSize(original, JpegScaleEighths(original, atLeast));
 }
 
 bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels* pixels)
 {
     *pixels = RgbPixels();
-    MappedBuffer bytes;
-    if (!ReadWholeFile(fileName, &bytes))
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file)
         return false;
-    TjHandle decoder(tjInitDecompress());
-    if (!decoder)
-        return false;
-    const auto byteCount = static_cast<unsigned long>(bytes.Size());
-    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
-    if (tjDecompressHeader3(decoder.get(), bytes.Data(), byteCount, &width, &height, &subsampling, &colourSpace) != 0)
-        return false;
-    if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK || width <= 0 || height <= 0 ||
-        static_cast<long long>(width) * height > MaxBackgroundPixels)
-        return false;
-
-    const wxSize held = HeldPictureSize(wxSize(width, height), target);
-    const wxSize decoded = JpegDecodeSize(wxSize(width, height), held);
-    // Decoded straight into the picture's own buffer when no reduction follows.
-    RgbPixels result;
-    MappedBuffer passing;
-    unsigned char* into = nullptr;
-    if (decoded == held)
-        into = result.Allocate(held) ? result.Data() : nullptr;
-    else
-        into = passing.Allocate(size_t(decoded.x) * decoded.y * 3) ? passing.Data() : nullptr;
-    if (!into)
-        return false;
-    // Any warning (a truncated or damaged file) sends the file to the framework,
-    // so that such files load and report exactly as they always have.
-    if (tjDecompress2(decoder.get(), bytes.Data(), byteCount, into, decoded.x, 0, decoded.y, TJPF_RGB,
-                      TJFLAG_STOPONWARNING) != 0)
-        return false;
-    bytes.Free();
-    decoder.reset();
-
-    if (decoded != held)
-    {
-        if (!result.Allocate(held))
-            return false;
-        ReducePixels(passing.Data(), decoded, 3, result.Data(), held);
-    }
-    *pixels = std::move(result);
-    return true;
+    JpegFileDecoder decoder(file);
+    return decoder.Decode(target, pixels);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // JPEG decoding with libjpeg-turbo at a reduced scale: the decoder can produce
-// 1/8, 2/8, ... 7/8 of the size directly, much cheaper than the full picture.
-// No framework objects are touched, so it runs on any thread.
+// 1/8, 2/8, ... 7/8 of the size directly, much cheaper than the full picture. Its
+// rows go straight into the reduction to the held size, so the decoded picture is
+// never held whole. No framework objects are touched, so it runs on any thread.
 
 #include <cstdlib>
 #include <string>
@@ -33,8 +34,11 @@ private:
     unsigned char* m_data = nullptr;
 };
 
-// The size the decoder gives for the smallest of its scales (no larger than 1) whose
-// result is at least `atLeast` in both directions; `original` when none is smaller.
+// The smallest of the decoder's scales, in eighths (1 to 8), whose result is at least
+// `atLeast` in both directions; 8 when none is smaller.
+int JpegScaleEighths(const wxSize& original, const wxSize& atLeast);
+
+// The size the decoder gives for that scale: each side scaled and rounded up.
 wxSize JpegDecodeSize(const wxSize& original, const wxSize& atLeast);
 
 // Decodes the JPEG file `fileName` (a file-system name) at the smallest scale that

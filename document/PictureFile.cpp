@@ -394,71 +394,6 @@ bool LoadWithFramework(const wxString& path, const wxSize& target, wxImage& pict
     return IsValidPicture(picture);
 }
 
-// Area-averaging weights of one direction: target pixel i takes source pixels
-// first[i] .. first[i] + count[i] - 1 with the weights weight[offset[i] ...], which add up to
-// WeightOne.
-constexpr int WeightBits = 14;
-constexpr uint32_t WeightOne = 1u << WeightBits;
-
-struct Weights
-{
-    std::vector<int> first, count, offset;
-    std::vector<uint32_t> weight;
-};
-
-Weights AreaWeights(int from, int to)
-{
-    Weights w;
-    w.first.resize(to);
-    w.count.resize(to);
-    w.offset.resize(to);
-    // In units of 1/to of a source pixel, target pixel i spans [i * from, (i + 1) * from)
-    // and source pixel j spans [j * to, (j + 1) * to).
-    for (int i = 0; i < to; ++i)
-    {
-        const long long begin = static_cast<long long>(i) * from;
-        const long long end = begin + from;
-        const int first = static_cast<int>(begin / to);
-        const int last = static_cast<int>((end - 1) / to);
-        w.first[i] = first;
-        w.count[i] = last - first + 1;
-        w.offset[i] = static_cast<int>(w.weight.size());
-        uint32_t sum = 0;
-        size_t largest = w.weight.size();
-        for (int j = first; j <= last; ++j)
-        {
-            const long long overlap =
-                std::min(end, static_cast<long long>(j + 1) * to) - std::max(begin, static_cast<long long>(j) * to);
-            const auto weight = static_cast<uint32_t>((overlap * WeightOne + from / 2) / from);
-            if (j == first || weight > w.weight[largest])
-                largest = w.weight.size();
-            w.weight.push_back(weight);
-            sum += weight;
-        }
-        // Rounding may leave the sum a little off: the largest share takes the difference.
-        w.weight[largest] += WeightOne - sum;
-    }
-    return w;
-}
-
-// One row of target pixels from a row of source pixels already summed down: each
-// value there is the pixel times WeightOne, and the weights across add another factor.
-template <int Channels>
-void ReduceRowAcross(const uint32_t* column, const Weights& across, int width, unsigned char* out)
-{
-    constexpr int shift = 2 * WeightBits;
-    for (int x = 0; x < width; ++x, out += Channels)
-    {
-        const uint32_t* in = column + size_t(across.first[x]) * Channels;
-        const uint32_t* weights = across.weight.data() + across.offset[x];
-        uint64_t sum[Channels] = {};
-        for (int k = 0; k < across.count[x]; ++k, in += Channels)
-            for (int c = 0; c < Channels; ++c)
-                sum[c] += uint64_t(weights[k]) * in[c];
-        for (int c = 0; c < Channels; ++c)
-            out[c] = static_cast<unsigned char>(std::min<uint64_t>((sum[c] + (uint64_t(1) << (shift - 1))) >> shift, 255));
-    }
-}
 } // namespace
 
 wxSize HeldPictureSize(const wxSize& original, const wxSize& target)
@@ -471,37 +406,6 @@ wxSize HeldPictureSize(const wxSize& original, const wxSize& target)
     if (tw * oh >= th * ow)
         return wxSize(target.x, static_cast<int>((2 * oh * tw + ow) / (2 * ow)));
     return wxSize(static_cast<int>((2 * ow * th + oh) / (2 * oh)), target.y);
-}
-
-void ReducePixels(const unsigned char* source, const wxSize& from, int channels, unsigned char* target,
-                  const wxSize& to)
-{
-    const Weights across = AreaWeights(from.x, to.x);
-    const Weights down = AreaWeights(from.y, to.y);
-    const size_t sourceRow = size_t(from.x) * channels;
-    // One target row at a time: the source rows it covers are summed down into one
-    // row, which is then reduced across.
-    std::vector<uint32_t> column(sourceRow);
-    for (int y = 0; y < to.y; ++y)
-    {
-        for (int k = 0; k < down.count[y]; ++k)
-        {
-            const uint32_t weight = down.weight[down.offset[y] + k];
-            const unsigned char* row = source + size_t(down.first[y] + k) * sourceRow;
-            uint32_t* sum = column.data();
-            if (k == 0)
-                for (size_t i = 0; i < sourceRow; ++i)
-                    sum[i] = weight * row[i];
-            else
-                for (size_t i = 0; i < sourceRow; ++i)
-                    sum[i] += weight * row[i];
-        }
-        unsigned char* out = target + size_t(y) * to.x * channels;
-        if (channels == 3)
-            ReduceRowAcross<3>(column.data(), across, to.x, out);
-        else
-            ReduceRowAcross<1>(column.data(), across, to.x, out);
-    }
 }
 
 wxImage ReducePicture(const wxImage& image, const wxSize& target)
@@ -551,32 +455,25 @@ bool LoadBackgroundPicture(const wxString& path, wxImage& picture, const wxSize&
 
 std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requests, std::vector<wxImage>& pictures)
 {
-    const size_t count = requests.size();
-    pictures.assign(count, wxImage());
-    std::vector<bool> loaded(count, false);
+    return PictureLoad(requests).Finish(pictures);
+}
 
-    // The checks and the choice of route on this thread, where the framework may log.
-    std::vector<LoadRoute> routes(count);
-    std::vector<std::string> jpegFiles(count);
+struct PictureLoad::State
+{
+    std::vector<PictureRequest> requests;
+    std::vector<LoadRoute> routes;
+    std::vector<std::string> jpegFiles;
     std::vector<size_t> jpegs;
-    for (size_t i = 0; i < count; ++i)
-    {
-        routes[i] = ChooseRoute(requests[i].path);
-        if (routes[i] == LoadRoute::Jpeg)
-        {
-            jpegFiles[i] = std::string(requests[i].path.fn_str());
-            jpegs.push_back(i);
-        }
-    }
-
     // JPEG files are decoded by a few workers, one file at a time each, into plain buffers.
-    std::vector<RgbPixels> decoded(count);
-    std::vector<std::promise<bool>> done(count);
-    std::vector<std::future<bool>> results(count);
-    for (size_t i : jpegs)
-        results[i] = done[i].get_future();
+    std::vector<RgbPixels> decoded;
+    std::vector<std::promise<bool>> done;
+    std::vector<std::future<bool>> results;
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    std::vector<std::thread> workers;
+    bool finished = false;
+
+    void Work()
+    {
         for (size_t n = next++; n < jpegs.size(); n = next++)
         {
             const size_t i = jpegs[n];
@@ -591,49 +488,83 @@ std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requ
             }
             done[i].set_value(ok);
         }
-    };
-    const size_t workerCount = std::min<size_t>(jpegs.size(), std::max(1u, std::thread::hardware_concurrency()));
-    struct Workers
+    }
+};
+
+PictureLoad::PictureLoad(std::vector<PictureRequest> requests) : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    const size_t count = requests.size();
+    s.requests = std::move(requests);
+    s.routes.resize(count);
+    s.jpegFiles.resize(count);
+    s.decoded.resize(count);
+    s.done.resize(count);
+    s.results.resize(count);
+    // The checks and the choice of route on this thread, where the framework may log.
+    for (size_t i = 0; i < count; ++i)
     {
-        std::vector<std::thread> threads;
-        ~Workers()
+        s.routes[i] = ChooseRoute(s.requests[i].path);
+        if (s.routes[i] == LoadRoute::Jpeg)
         {
-            for (std::thread& thread : threads)
-                thread.join();
+            s.jpegFiles[i] = std::string(s.requests[i].path.fn_str());
+            s.jpegs.push_back(i);
+            s.results[i] = s.done[i].get_future();
         }
-    } workers;
+    }
+    const size_t workerCount = std::min<size_t>(s.jpegs.size(), std::max(1u, std::thread::hardware_concurrency()));
     try
     {
         for (size_t w = 0; w < workerCount; ++w)
-            workers.threads.emplace_back(work);
+            s.workers.emplace_back([state = m_state.get()] { state->Work(); });
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: whatever no worker takes is decoded here.
+        // No thread to be had: whatever no worker takes is decoded by Finish.
     }
-    if (workers.threads.empty())
-        work();
+}
+
+PictureLoad::~PictureLoad()
+{
+    // Abandoned: the workers stop after the file they are on.
+    m_state->next = m_state->jpegs.size();
+    for (std::thread& worker : m_state->workers)
+        worker.join();
+}
+
+std::vector<bool> PictureLoad::Finish(std::vector<wxImage>& pictures)
+{
+    State& s = *m_state;
+    const size_t count = s.requests.size();
+    pictures.assign(count, wxImage());
+    std::vector<bool> loaded(count, false);
+    if (s.finished)
+        return loaded;
+    s.finished = true;
+    if (s.workers.empty())
+        s.Work();
 
     // Meanwhile the other formats load here, and everything is finished in request
     // order, so any messages come as they would one picture after another.
     for (size_t i = 0; i < count; ++i)
     {
-        switch (routes[i])
+        const PictureRequest& request = s.requests[i];
+        switch (s.routes[i])
         {
         case LoadRoute::Refused:
             break;
         case LoadRoute::Framework:
-            loaded[i] = LoadWithFramework(requests[i].path, requests[i].target, pictures[i]);
+            loaded[i] = LoadWithFramework(request.path, request.target, pictures[i]);
             break;
         case LoadRoute::Jpeg:
-            if (results[i].get())
+            if (s.results[i].get())
             {
-                const wxSize size = decoded[i].Size();
-                pictures[i] = wxImage(size, decoded[i].Release(), false);
+                const wxSize size = s.decoded[i].Size();
+                pictures[i] = wxImage(size, s.decoded[i].Release(), false);
                 loaded[i] = IsValidPicture(pictures[i]);
             }
             else
-                loaded[i] = LoadWithFramework(requests[i].path, requests[i].target, pictures[i]);
+                loaded[i] = LoadWithFramework(request.path, request.target, pictures[i]);
             break;
         }
         if (!loaded[i])

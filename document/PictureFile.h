@@ -1,5 +1,8 @@
 #pragma once
 
+#include "document/AreaReduce.h"
+
+#include <memory>
 #include <vector>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -17,12 +20,6 @@ bool ReadPictureSize(const wxString& path, long long* width, long long* height);
 // reduced with its aspect ratio kept until one side meets its target and the other is
 // at least its own; never enlarged. An empty target keeps the original size.
 wxSize HeldPictureSize(const wxSize& original, const wxSize& target);
-
-// Reduces `from` pixels of `channels` (1 or 3) interleaved bytes each to `to` pixels by area
-// averaging (every source pixel counts with the share of it that a target pixel
-// covers). `to` must not be larger than `from` in either direction.
-void ReducePixels(const unsigned char* source, const wxSize& from, int channels, unsigned char* target,
-                  const wxSize& to);
 
 // A copy of `image` reduced to HeldPictureSize(its size, target); the image itself
 // when it is no larger than that.
@@ -46,6 +43,26 @@ struct PictureRequest
 // parallel; the messages come in the order of the requests, as one by one.
 // pictures[i] receives request i; the result says which loaded.
 std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requests, std::vector<wxImage>& pictures);
+
+// The same in two steps, so that other work can go on while the JPEG files decode:
+// the constructor makes the checks (reporting a refused file) and starts the decoding
+// on worker threads; Finish, called once on the same thread, waits for it, loads the
+// other formats and hands the pictures over. Dropped unfinished, it stops the workers
+// after the file each is on.
+class PictureLoad
+{
+public:
+    explicit PictureLoad(std::vector<PictureRequest> requests);
+    PictureLoad(const PictureLoad&) = delete;
+    PictureLoad& operator=(const PictureLoad&) = delete;
+    ~PictureLoad();
+
+    std::vector<bool> Finish(std::vector<wxImage>& pictures);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // A loaded picture with pixels: what counts as a slot holding a picture.
 bool IsValidPicture(const wxImage& image);

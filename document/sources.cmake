@@ -4,6 +4,7 @@ list(APPEND QB_CORE_SOURCES
   document/LabelFile.cpp
   document/SafeFile.cpp
   document/PictureFile.cpp
+  document/AreaReduce.cpp
   document/LabelHistory.cpp
   document/JpegDecode.cpp
   document/TrackList.cpp
@@ -15,4 +16,4 @@ list(APPEND QB_GUI_SOURCES
   document/LabelDocumentFile.cpp
 )
 # The pixel loops of the picture reduction want the vectoriser.
-set_source_files_properties(document/PictureFile.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+set_source_files_properties(document/AreaReduce.cpp PROPERTIES COMPILE_OPTIONS "-O3")

@@ -1,0 +1,59 @@
+#pragma once
+
+// Area-averaging reduction of 8-bit pixels: every source pixel counts with the share
+// of it that a target pixel covers. Display-free, and safe on any thread.
+
+#include <cstdint>
+#include <vector>
+#include <wx/gdicmn.h>
+
+// Reduces a picture of `from` pixels, `channels` (1 or 3) interleaved bytes each,
+// to `to` pixels, taking its source rows one after another as a decoder gives them,
+// so the whole source never has to be held. `to` must not be larger than `from` in
+// either direction. Target row y is written once the last source row it covers has
+// been added.
+class AreaReducer
+{
+public:
+    AreaReducer(const wxSize& from, int channels, unsigned char* target, const wxSize& to);
+
+    // Adds the next source row (from.x pixels).
+    void AddRow(const unsigned char* row);
+    // Source rows added so far, and whether all of them have been.
+    int RowsAdded() const { return m_sourceRow; }
+    bool Done() const { return m_sourceRow >= m_from.y; }
+
+    // Fixed-point weights of one direction: target pixel i takes source pixels
+    // first[i] .. first[i] + taps - 1 with weights weight[i * taps ...], which add
+    // up to 2^bits; unused taps weigh nothing.
+    struct Weights
+    {
+        int taps = 0;
+        std::vector<int> first;
+        std::vector<uint32_t> weight;
+    };
+    static Weights AreaWeights(int from, int to, int bits);
+
+private:
+    void AddToRow(int target, const unsigned char* row);
+    void FinishRow(int target);
+
+    wxSize m_from, m_to;
+    int m_channels;
+    unsigned char* m_target;
+    Weights m_across, m_down;
+    // Sums of the source rows of the target rows under way (the current one and the
+    // next, which a source row may share), each value scaled by WeightOne.
+    static constexpr int WeightBits = 14;
+    static constexpr uint32_t WeightOne = 1u << WeightBits;
+    std::vector<uint32_t> m_sums[2];
+    int m_sumsRow[2] = {-1, -1};
+    // One summed row rounded to 8 bits a channel and packed a pixel to 64 bits for
+    // the pass across, with room for the taps that run past its end.
+    std::vector<uint64_t> m_packed;
+    int m_sourceRow = 0;
+};
+
+// Reduces a whole picture held in memory; see AreaReducer.
+void ReducePixels(const unsigned char* source, const wxSize& from, int channels, unsigned char* target,
+                  const wxSize& to);
