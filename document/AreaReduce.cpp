@@ -87,10 +87,18 @@ AreaReducer::Weights AreaReducer::AreaWeights(int from, int to, int bits)
     return w;
 }
 
-AreaReducer::AreaReducer(const wxSize& from, int channels, unsigned char* target, const wxSize& to)
+AreaReducer::AreaReducer(const wxSize& from, int channels, unsigned char* target, const wxSize& to, int firstRow,
+                         int endRow)
     : m_from(from), m_to(to), m_channels(channels), m_target(target), m_across(AreaWeights(from.x, to.x, AcrossBits)),
-      m_down(AreaWeights(from.y, to.y, WeightBits))
+      m_down(AreaWeights(from.y, to.y, WeightBits)), m_firstRow(std::clamp(firstRow, 0, to.y)),
+      m_endRow(endRow < 0 ? to.y : std::clamp(endRow, m_firstRow, to.y))
 {
+    // The band's first source row, and one past the last source row of its last target row.
+    m_sourceFirst = m_firstRow < m_endRow ? m_down.first[m_firstRow] : 0;
+    m_sourceEnd = m_firstRow < m_endRow
+                      ? static_cast<int>((static_cast<long long>(m_endRow) * from.y - 1) / to.y) + 1
+                      : 0;
+    m_sourceRow = m_sourceFirst;
     const size_t rowValues = size_t(from.x) * channels;
     m_sums[0].resize(rowValues);
     m_sums[1].resize(rowValues);
@@ -103,42 +111,47 @@ void AreaReducer::AddRow(const unsigned char* row)
     if (Done())
         return;
     const int j = m_sourceRow++;
-    // A source row is no taller than a target row, so it falls into one or two of them.
+    // A source row is no taller than a target row, so it falls into one or two of them;
+    // the first of them may lie before the band.
     const int i = static_cast<int>(static_cast<long long>(j) * m_to.y / m_from.y);
-    AddToRow(i, row);
-    if (i + 1 < m_to.y && m_down.first[i + 1] == j)
+    const bool inBand = i >= m_firstRow;
+    if (inBand)
+        AddToRow(i, row);
+    if (i + 1 < m_endRow && m_down.first[i + 1] == j)
         AddToRow(i + 1, row);
     const bool lastOfRow = static_cast<long long>(j + 1) * m_to.y >= static_cast<long long>(i + 1) * m_from.y;
-    if (lastOfRow)
+    if (lastOfRow && inBand)
         FinishRow(i);
 }
 
 void AreaReducer::AddToRow(int target, const unsigned char* row)
 {
-    const uint32_t weight = m_down.weight[size_t(target) * m_down.taps + (m_sourceRow - 1 - m_down.first[target])];
+    const auto weight = static_cast<uint16_t>(
+        m_down.weight[size_t(target) * m_down.taps + (m_sourceRow - 1 - m_down.first[target])]);
     const int slot = target & 1;
-    uint32_t* sum = m_sums[slot].data();
+    uint16_t* sum = m_sums[slot].data();
     const size_t count = m_sums[slot].size();
     if (m_sumsRow[slot] != target)
     {
         m_sumsRow[slot] = target;
         for (size_t v = 0; v < count; ++v)
-            sum[v] = weight * row[v];
+            sum[v] = static_cast<uint16_t>(weight * row[v]);
     }
     else
         for (size_t v = 0; v < count; ++v)
-            sum[v] += weight * row[v];
+            sum[v] = static_cast<uint16_t>(sum[v] + weight * row[v]);
 }
 
 void AreaReducer::FinishRow(int target)
 {
     const int slot = target & 1;
-    const uint32_t* sum = m_sums[slot].data();
+    const uint16_t* sum = m_sums[slot].data();
     uint64_t* packed = m_packed.data();
     constexpr uint32_t half = WeightOne / 2;
     if (m_channels == 3)
         for (int x = 0; x < m_from.x; ++x, sum += 3)
-            packed[x] = uint64_t((sum[0] + half) >> WeightBits) | uint64_t((sum[1] + half) >> WeightBits) << FieldBits |
+            packed[x] = uint64_t((sum[0] + half) >> WeightBits) |
+                        uint64_t((sum[1] + half) >> WeightBits) << FieldBits |
                         uint64_t((sum[2] + half) >> WeightBits) << (2 * FieldBits);
     else
         for (int x = 0; x < m_from.x; ++x)

@@ -12,16 +12,23 @@
 // so the whole source never has to be held. `to` must not be larger than `from` in
 // either direction. Target row y is written once the last source row it covers has
 // been added.
+//
+// A reducer can make a band of the target, rows firstRow to endRow - 1, from the
+// source rows FirstSourceRow() to EndSourceRow() - 1, so that bands of one picture
+// can be made at the same time. Neighbouring bands may share a source row.
 class AreaReducer
 {
 public:
-    AreaReducer(const wxSize& from, int channels, unsigned char* target, const wxSize& to);
+    AreaReducer(const wxSize& from, int channels, unsigned char* target, const wxSize& to, int firstRow = 0,
+                int endRow = -1);
 
     // Adds the next source row (from.x pixels).
     void AddRow(const unsigned char* row);
-    // Source rows added so far, and whether all of them have been.
-    int RowsAdded() const { return m_sourceRow; }
-    bool Done() const { return m_sourceRow >= m_from.y; }
+    // The source rows the band needs, the next one to add, and whether all have been.
+    int FirstSourceRow() const { return m_sourceFirst; }
+    int EndSourceRow() const { return m_sourceEnd; }
+    int NextSourceRow() const { return m_sourceRow; }
+    bool Done() const { return m_sourceRow >= m_sourceEnd; }
 
     // Fixed-point weights of one direction: target pixel i takes source pixels
     // first[i] .. first[i] + taps - 1 with weights weight[i * taps ...], which add
@@ -43,15 +50,17 @@ private:
     unsigned char* m_target;
     Weights m_across, m_down;
     // Sums of the source rows of the target rows under way (the current one and the
-    // next, which a source row may share), each value scaled by WeightOne.
-    static constexpr int WeightBits = 14;
+    // next, which a source row may share), each value scaled by WeightOne: with 8-bit
+    // weights a sum fits 16 bits, and the sums vectorise well.
+    static constexpr int WeightBits = 8;
     static constexpr uint32_t WeightOne = 1u << WeightBits;
-    std::vector<uint32_t> m_sums[2];
+    std::vector<uint16_t> m_sums[2];
     int m_sumsRow[2] = {-1, -1};
     // One summed row rounded to 8 bits a channel and packed a pixel to 64 bits for
     // the pass across, with room for the taps that run past its end.
     std::vector<uint64_t> m_packed;
-    int m_sourceRow = 0;
+    int m_firstRow, m_endRow;
+    int m_sourceFirst, m_sourceEnd, m_sourceRow;
 };
 
 // Reduces a whole picture held in memory; see AreaReducer.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <sys/mman.h>
 #include <vector>
@@ -76,10 +77,13 @@ public:
         std::fclose(m_file);
     }
 
-    bool Decode(const wxSize& target, RgbPixels* pixels);
+    // Target rows firstRow .. endRow - 1 into `held`; an empty `held` is first made the
+    // whole held picture.
+    bool Decode(const wxSize& target, int firstRow, int endRow, RgbPixels* held);
 
 private:
-    bool ReadRows();
+    bool Steps(const wxSize& target, int firstRow, int endRow, RgbPixels* held);
+    bool ReadRows(int sourceFirst, int sourceEnd, RgbPixels* held);
 
     std::FILE* m_file;
     jpeg_decompress_struct m_info{};
@@ -88,13 +92,19 @@ private:
     wxSize m_decoded, m_held;
     std::optional<AreaReducer> m_reducer;
     std::vector<unsigned char> m_rows;
-    RgbPixels m_result;
 };
 
-bool JpegFileDecoder::Decode(const wxSize& target, RgbPixels* pixels)
+bool JpegFileDecoder::Decode(const wxSize& target, int firstRow, int endRow, RgbPixels* held)
 {
+    // The library's errors jump back here, past the frames of the steps, which hold
+    // nothing that needs destroying.
     if (setjmp(m_errors.escape) != 0)
         return false;
+    return Steps(target, firstRow, endRow, held);
+}
+
+bool JpegFileDecoder::Steps(const wxSize& target, int firstRow, int endRow, RgbPixels* held)
+{
     jpeg_create_decompress(&m_info);
     m_created = true;
     jpeg_stdio_src(&m_info, m_file);
@@ -113,33 +123,47 @@ bool JpegFileDecoder::Decode(const wxSize& target, RgbPixels* pixels)
     m_decoded = wxSize(static_cast<int>(m_info.output_width), static_cast<int>(m_info.output_height));
     if (m_info.output_components != 3 || m_decoded != JpegDecodeSize(original, m_held))
         return false;
-    if (!m_result.Allocate(m_held))
+    if (!held->Data() && !held->Allocate(m_held))
         return false;
+    endRow = std::min(endRow, m_held.y);
+    if (held->Size() != m_held || firstRow < 0 || firstRow >= endRow)
+        return false;
+
+    int sourceFirst = firstRow, sourceEnd = endRow;
     if (m_decoded != m_held)
     {
-        m_reducer.emplace(m_decoded, 3, m_result.Data(), m_held);
+        m_reducer.emplace(m_decoded, 3, held->Data(), m_held, firstRow, endRow);
         m_rows.resize(size_t(m_decoded.x) * 3 * RowBatch);
+        sourceFirst = m_reducer->FirstSourceRow();
+        sourceEnd = m_reducer->EndSourceRow();
     }
     jpeg_start_decompress(&m_info);
-    if (!ReadRows())
+    if (!ReadRows(sourceFirst, sourceEnd, held))
         return false;
-    jpeg_finish_decompress(&m_info);
-    *pixels = std::move(m_result);
+    // A band that ends early leaves the rest of the file unread.
+    if (m_info.output_scanline < m_info.output_height)
+        jpeg_abort_decompress(&m_info);
+    else
+        jpeg_finish_decompress(&m_info);
     return true;
 }
 
-bool JpegFileDecoder::ReadRows()
+bool JpegFileDecoder::ReadRows(int sourceFirst, int sourceEnd, RgbPixels* held)
 {
+    // Rows above the band are passed over without being made.
+    while (m_info.output_scanline < JDIMENSION(sourceFirst))
+        if (jpeg_skip_scanlines(&m_info, JDIMENSION(sourceFirst) - m_info.output_scanline) == 0)
+            return false;
     const size_t rowBytes = size_t(m_decoded.x) * 3;
     JSAMPROW rows[RowBatch];
-    while (m_info.output_scanline < m_info.output_height)
+    while (m_info.output_scanline < JDIMENSION(sourceEnd))
     {
         const JDIMENSION at = m_info.output_scanline;
         // Without a reduction, rows are decoded straight into the held picture.
-        unsigned char* into = m_reducer ? m_rows.data() : m_result.Data() + at * rowBytes;
+        unsigned char* into = m_reducer ? m_rows.data() : held->Data() + at * rowBytes;
         for (int r = 0; r < RowBatch; ++r)
             rows[r] = into + r * rowBytes;
-        const JDIMENSION wanted = std::min<JDIMENSION>(RowBatch, m_info.output_height - at);
+        const JDIMENSION wanted = std::min<JDIMENSION>(RowBatch, JDIMENSION(sourceEnd) - at);
         const JDIMENSION got = jpeg_read_scanlines(&m_info, rows, wanted);
         if (got == 0)
             return false; // suspended: the file ended early
@@ -190,7 +214,9 @@ unsigned char* RgbPixels::Release()
 
 int JpegScaleEighths(const wxSize& original, const wxSize& atLeast)
 {
-    for (int eighths = 1; eighths < 8; ++eighths)
+    // Only the scales whose inverse transforms the library has in vector code: the
+    // others (3/8, 5/8, ...) take longer to decode than the full size does.
+    for (int eighths : {1, 2, 4})
     {
         const wxSize scaled = ScaledSize(original, eighths);
         if (scaled.x >= atLeast.x && scaled.y >= atLeast.y)
@@ -210,6 +236,21 @@ bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file)
         return false;
+    RgbPixels held;
     JpegFileDecoder decoder(file);
-    return decoder.Decode(target, pixels);
+    if (!decoder.Decode(target, 0, std::numeric_limits<int>::max(), &held))
+        return false;
+    *pixels = std::move(held);
+    return true;
+}
+
+bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int firstRow, int endRow, RgbPixels* held)
+{
+    if (!held->Data())
+        return false;
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file)
+        return false;
+    JpegFileDecoder decoder(file);
+    return decoder.Decode(target, firstRow, endRow, held);
 }

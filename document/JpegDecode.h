@@ -1,7 +1,7 @@
 #pragma once
 
 // JPEG decoding with libjpeg-turbo at a reduced scale: the decoder can produce
-// 1/8, 2/8, ... 7/8 of the size directly, much cheaper than the full picture. Its
+// 1/8, 1/4 and 1/2 of the size directly, much cheaper than the full picture. Its
 // rows go straight into the reduction to the held size, so the decoded picture is
 // never held whole. No framework objects are touched, so it runs on any thread.
 
@@ -34,8 +34,8 @@ private:
     unsigned char* m_data = nullptr;
 };
 
-// The smallest of the decoder's scales, in eighths (1 to 8), whose result is at least
-// `atLeast` in both directions; 8 when none is smaller.
+// The smallest of the decoder's fast scales, in eighths (1, 2, 4 or 8), whose result
+// is at least `atLeast` in both directions; 8 when none is smaller.
 int JpegScaleEighths(const wxSize& original, const wxSize& atLeast);
 
 // The size the decoder gives for that scale: each side scaled and rounded up.
@@ -47,3 +47,10 @@ wxSize JpegDecodeSize(const wxSize& original, const wxSize& atLeast);
 // the decoder and for colour spaces it does not turn into RGB (CMYK): the caller
 // then leaves the file to the framework, which reports what is wrong with it.
 bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels* pixels);
+
+// Decodes only rows firstRow .. endRow - 1 of that held picture into `held`, which
+// must already have its size (its other rows are left alone), passing over the part
+// of the file above them. Bands of one file can so be decoded on several threads at
+// once; together they give exactly what DecodeJpegFile gives. False, as there, on any
+// error or warning, or when `held` has another size.
+bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int firstRow, int endRow, RgbPixels* held);

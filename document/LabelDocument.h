@@ -2,6 +2,7 @@
 
 #include "document/LabelContent.h"
 
+#include <memory>
 #include <wx/docview.h>
 
 class LabelHistory;
@@ -10,11 +11,13 @@ class MDIChild;
 class LabelDocument : public wxDocument
 {
 public:
-    LabelDocument() = default;
+    LabelDocument();
+    ~LabelDocument() override;
 
     bool IsModified() const override;
     void Modify(bool modified) override;
     bool OnSaveDocument(const wxString& filename) override;
+    bool OnCreate(const wxString& path, long flags) override;
     bool OnOpenDocument(const wxString& filename) override;
     wxCommandProcessor* OnCreateCommandProcessor() override;
 
@@ -36,6 +39,10 @@ public:
 
 private:
     void FollowHistory();
+
+    // A label file read, and its pictures loading, while the editor frame is made.
+    struct OpeningLabel;
+    std::unique_ptr<OpeningLabel> m_opening;
 
     wxDECLARE_DYNAMIC_CLASS(LabelDocument);
 };

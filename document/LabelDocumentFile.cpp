@@ -21,7 +21,48 @@ wxString FolderOf(const wxString& path)
 {
     return wxFileName(path).GetPath();
 }
+
+// All pictures of a label at once, each to be held at the size its slot can print.
+std::vector<PictureRequest> PictureRequests(const LabelRecord& record, std::vector<int>* slots)
+{
+    std::vector<PictureRequest> requests;
+    for (int slot = 0; slot < SlotCount; ++slot)
+    {
+        if (record.imagePath[slot].empty())
+            continue;
+        requests.push_back({record.imagePath[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+        slots->push_back(slot);
+    }
+    return requests;
+}
 } // namespace
+
+struct LabelDocument::OpeningLabel
+{
+    wxString path;
+    LabelReadResult result;
+    std::vector<int> slots;
+    std::unique_ptr<PictureLoad> pictures;
+};
+
+LabelDocument::LabelDocument() = default;
+LabelDocument::~LabelDocument() = default;
+
+bool LabelDocument::OnCreate(const wxString& path, long flags)
+{
+    // Opening a file: the label is read and its pictures start decoding before the
+    // editor frame is made, so that the two go on at the same time.
+    if (!(flags & wxDOC_NEW) && !path.empty())
+    {
+        m_opening = std::make_unique<OpeningLabel>();
+        m_opening->path = path;
+        m_opening->result = ReadLabelFile(path);
+        if (m_opening->result.ok)
+            m_opening->pictures =
+                std::make_unique<PictureLoad>(PictureRequests(m_opening->result.record, &m_opening->slots));
+    }
+    return wxDocument::OnCreate(path, flags);
+}
 
 bool LabelDocument::OnSaveDocument(const wxString& filename)
 {
@@ -80,7 +121,14 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     SetMainStatusText("Loading...", 1);
 
     MDIChild* frame = GetEditorFrame();
-    const LabelReadResult result = ReadLabelFile(filename);
+    // What OnCreate read ahead for this file, or else the file read now.
+    std::unique_ptr<OpeningLabel> opening = std::move(m_opening);
+    if (!opening || opening->path != filename)
+    {
+        opening = std::make_unique<OpeningLabel>();
+        opening->result = ReadLabelFile(filename);
+    }
+    const LabelReadResult& result = opening->result;
     if (!result.ok)
     {
         wxMessageBox("This is not a correct Cassette Label.", "Load Error", wxOK | wxICON_ERROR, frame);
@@ -109,22 +157,8 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     bottomLeft = record.bottomLeft;
     bottomRight = record.bottomRight;
 
-    // All pictures at once, each held at the size its slot can print; a picture that
-    // cannot be read (or is far too large) leaves the slot empty, and the loader says why.
-    std::vector<PictureRequest> requests;
-    std::vector<int> slots;
-    for (int slot = 0; slot < SlotCount; ++slot)
-    {
-        if (record.imagePath[slot].empty())
-            continue;
-        content.imagePath[slot] = record.imagePath[slot];
-        requests.push_back({record.imagePath[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
-        slots.push_back(slot);
-    }
-    std::vector<wxImage> pictures;
-    LoadBackgroundPictures(requests, pictures);
-    for (size_t i = 0; i < slots.size(); ++i)
-        content.image[slots[i]] = pictures[i];
+    if (!opening->pictures)
+        opening->pictures = std::make_unique<PictureLoad>(PictureRequests(record, &opening->slots));
 
     Modify(false);
     bool excess = result.excess;
@@ -135,6 +169,15 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
         // cut is gone for the next save, so it counts as ignored.
         for (int entry = 0; entry < Entry::Count && !excess; ++entry)
             excess = frame->Field(entry)->GetValue() != content.EntryText(entry);
+    }
+    // The pictures last, so that the fields are filled while they decode. One that
+    // cannot be read (or is far too large) leaves its slot empty, and the loader says why.
+    std::vector<wxImage> pictures;
+    opening->pictures->Finish(pictures);
+    for (size_t i = 0; i < opening->slots.size(); ++i)
+    {
+        content.imagePath[opening->slots[i]] = record.imagePath[opening->slots[i]];
+        content.image[opening->slots[i]] = pictures[i];
     }
     UpdateAllViews();
     SetDocumentSaved(true);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,9 @@ bool PngSize(HeaderReader& r, long long* w, long long* h)
     return true;
 }
 
-bool JpegSize(HeaderReader& r, long long* w, long long* h)
+// `sequential` tells whether the picture is coded top to bottom in one pass (baseline or
+// extended sequential), so that its lower part can be decoded without the upper.
+bool JpegSize(HeaderReader& r, long long* w, long long* h, bool* sequential)
 {
     wxFileOffset at = 2; // past SOI
     for (int segments = 0; segments < 10000; ++segments)
@@ -105,6 +108,7 @@ bool JpegSize(HeaderReader& r, long long* w, long long* h)
                 return false;
             *w = width;
             *h = height;
+            *sequential = marker == 0xC0 || marker == 0xC1;
             return true;
         }
         at += length;
@@ -301,7 +305,8 @@ wxBitmapType DetectPictureType(wxInputStream& in)
     return wxBITMAP_TYPE_INVALID;
 }
 
-bool ReadPictureHeader(const wxString& path, wxBitmapType* type, long long* width, long long* height)
+bool ReadPictureHeader(const wxString& path, wxBitmapType* type, long long* width, long long* height,
+                       bool* sequential = nullptr)
 {
     wxLogNull quiet; // an unreadable file is reported by the loader, not here
     wxFFileInputStream in(path);
@@ -311,11 +316,11 @@ bool ReadPictureHeader(const wxString& path, wxBitmapType* type, long long* widt
     *type = DetectPictureType(in);
     HeaderReader reader(in);
     long long w = -1, h = -1;
-    bool known = false;
+    bool known = false, inOrder = false;
     switch (*type)
     {
     case wxBITMAP_TYPE_PNG: known = PngSize(reader, &w, &h); break;
-    case wxBITMAP_TYPE_JPEG: known = JpegSize(reader, &w, &h); break;
+    case wxBITMAP_TYPE_JPEG: known = JpegSize(reader, &w, &h, &inOrder); break;
     case wxBITMAP_TYPE_GIF: known = GifSize(reader, &w, &h); break;
     case wxBITMAP_TYPE_BMP: known = BmpSize(reader, &w, &h); break;
     case wxBITMAP_TYPE_TIFF: known = TiffSize(reader, &w, &h); break;
@@ -329,6 +334,8 @@ bool ReadPictureHeader(const wxString& path, wxBitmapType* type, long long* widt
         return false;
     *width = w;
     *height = h;
+    if (sequential)
+        *sequential = inOrder;
     return true;
 }
 
@@ -352,7 +359,9 @@ enum class LoadRoute
 };
 
 // The checks made before a picture file is decoded; a refused file gets its message here.
-LoadRoute ChooseRoute(const wxString& path)
+// For a JPEG file, `size` receives its size and `sequential` whether it is coded in one
+// pass from top to bottom.
+LoadRoute ChooseRoute(const wxString& path, wxSize* size, bool* sequential)
 {
     // Opening a FIFO waits for a writer for ever, and a device may act on being opened:
     // only a regular file is opened, with the loader's own message for anything else.
@@ -363,7 +372,7 @@ LoadRoute ChooseRoute(const wxString& path)
     }
     wxBitmapType type = wxBITMAP_TYPE_INVALID;
     long long width = 0, height = 0;
-    const bool known = ReadPictureHeader(path, &type, &width, &height);
+    const bool known = ReadPictureHeader(path, &type, &width, &height, sequential);
     // Compared by division: a corrupt header may claim sizes whose product overflows.
     if (known && width > 0 && height > MaxBackgroundPixels / width)
     {
@@ -372,7 +381,10 @@ LoadRoute ChooseRoute(const wxString& path)
                    path, width, height, MaxBackgroundPixels / 1000000);
         return LoadRoute::Refused;
     }
-    return known && type == wxBITMAP_TYPE_JPEG ? LoadRoute::Jpeg : LoadRoute::Framework;
+    if (!known || type != wxBITMAP_TYPE_JPEG)
+        return LoadRoute::Framework;
+    *size = wxSize(static_cast<int>(width), static_cast<int>(height));
+    return LoadRoute::Jpeg;
 }
 
 // The framework's loader, as the program has always read pictures, then the reduction.
@@ -458,13 +470,46 @@ std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requ
     return PictureLoad(requests).Finish(pictures);
 }
 
+// Passing over rows above a band costs about this share of decoding them, as the
+// decoder still reads their coded data (measured on camera photos at full scale).
+constexpr double PassOverCost = 0.5;
+
+// Target rows where `bands` bands of a picture `height` rows high begin and end, so
+// that each band costs about the same: the lower ones also pass over the rows above.
+std::vector<int> BandRows(int height, int bands)
+{
+    std::vector<int> rows{0};
+    const double share = PassOverCost * height / (1 - std::pow(1 - PassOverCost, bands));
+    double at = 0;
+    for (int band = 0; band + 1 < bands; ++band)
+    {
+        at += share * std::pow(1 - PassOverCost, band);
+        rows.push_back(std::clamp(static_cast<int>(at + 0.5), rows.back() + 1, height - 1));
+    }
+    rows.push_back(height);
+    return rows;
+}
+
 struct PictureLoad::State
 {
+    // A piece of work for a worker: the whole of a JPEG file, or a band of its rows.
+    struct Job
+    {
+        size_t picture;
+        int firstRow, endRow; // endRow 0: the whole picture
+    };
+    // Bands of one picture still to be decoded, and whether one of them failed.
+    struct Progress
+    {
+        std::atomic<int> bandsLeft{1};
+        std::atomic<bool> failed{false};
+    };
+
     std::vector<PictureRequest> requests;
     std::vector<LoadRoute> routes;
     std::vector<std::string> jpegFiles;
-    std::vector<size_t> jpegs;
-    // JPEG files are decoded by a few workers, one file at a time each, into plain buffers.
+    std::vector<Job> jobs;
+    std::unique_ptr<Progress[]> progress;
     std::vector<RgbPixels> decoded;
     std::vector<std::promise<bool>> done;
     std::vector<std::future<bool>> results;
@@ -474,19 +519,25 @@ struct PictureLoad::State
 
     void Work()
     {
-        for (size_t n = next++; n < jpegs.size(); n = next++)
+        for (size_t n = next++; n < jobs.size(); n = next++)
         {
-            const size_t i = jpegs[n];
+            const Job& job = jobs[n];
+            const size_t i = job.picture;
             bool ok = false;
             try
             {
-                ok = DecodeJpegFile(jpegFiles[i], requests[i].target, &decoded[i]);
+                ok = job.endRow == 0
+                         ? DecodeJpegFile(jpegFiles[i], requests[i].target, &decoded[i])
+                         : DecodeJpegBand(jpegFiles[i], requests[i].target, job.firstRow, job.endRow, &decoded[i]);
             }
             catch (...)
             {
                 ok = false; // out of memory: the framework gets its turn and reports it
             }
-            done[i].set_value(ok);
+            if (!ok)
+                progress[i].failed = true;
+            if (--progress[i].bandsLeft == 0)
+                done[i].set_value(!progress[i].failed);
         }
     }
 };
@@ -498,24 +549,55 @@ PictureLoad::PictureLoad(std::vector<PictureRequest> requests) : m_state(std::ma
     s.requests = std::move(requests);
     s.routes.resize(count);
     s.jpegFiles.resize(count);
+    s.progress = std::make_unique<State::Progress[]>(count);
     s.decoded.resize(count);
     s.done.resize(count);
     s.results.resize(count);
     // The checks and the choice of route on this thread, where the framework may log.
+    std::vector<size_t> jpegs;
+    std::vector<wxSize> held(count);
+    std::vector<bool> sequential(count);
     for (size_t i = 0; i < count; ++i)
     {
-        s.routes[i] = ChooseRoute(s.requests[i].path);
+        wxSize size;
+        bool inOrder = false;
+        s.routes[i] = ChooseRoute(s.requests[i].path, &size, &inOrder);
         if (s.routes[i] == LoadRoute::Jpeg)
         {
             s.jpegFiles[i] = std::string(s.requests[i].path.fn_str());
-            s.jpegs.push_back(i);
             s.results[i] = s.done[i].get_future();
+            held[i] = HeldPictureSize(size, s.requests[i].target);
+            sequential[i] = inOrder;
+            jpegs.push_back(i);
         }
     }
-    const size_t workerCount = std::min<size_t>(s.jpegs.size(), std::max(1u, std::thread::hardware_concurrency()));
+
+    // One file per worker at a time. When the files do not share out evenly, the last
+    // ones are cut into bands of rows, so that no worker is left idle at the end.
+    const size_t workerCount = std::max(1u, std::thread::hardware_concurrency());
+    const size_t left = jpegs.size() % workerCount;
+    const int bands = left > 0 ? static_cast<int>(workerCount / left) : 1;
+    constexpr int MinBandRows = 64;
+    for (size_t n = 0; n < jpegs.size(); ++n)
+    {
+        const size_t i = jpegs[n];
+        const bool cut = n >= jpegs.size() - left && bands > 1 && sequential[i] && held[i].y >= bands * MinBandRows &&
+                         s.decoded[i].Allocate(held[i]);
+        if (!cut)
+        {
+            s.jobs.push_back({i, 0, 0});
+            continue;
+        }
+        const std::vector<int> rows = BandRows(held[i].y, bands);
+        s.progress[i].bandsLeft = bands;
+        for (int band = 0; band < bands; ++band)
+            s.jobs.push_back({i, rows[band], rows[band + 1]});
+    }
+
+    const size_t threads = std::min(workerCount, s.jobs.size());
     try
     {
-        for (size_t w = 0; w < workerCount; ++w)
+        for (size_t w = 0; w < threads; ++w)
             s.workers.emplace_back([state = m_state.get()] { state->Work(); });
     }
     catch (const std::system_error&)
@@ -526,8 +608,8 @@ PictureLoad::PictureLoad(std::vector<PictureRequest> requests) : m_state(std::ma
 
 PictureLoad::~PictureLoad()
 {
-    // Abandoned: the workers stop after the file they are on.
-    m_state->next = m_state->jpegs.size();
+    // Abandoned: the workers stop after the piece each is on.
+    m_state->next = m_state->jobs.size();
     for (std::thread& worker : m_state->workers)
         worker.join();
 }

@@ -175,10 +175,27 @@ void BM_FrameworkFullDecodeFive(benchmark::State& state)
 }
 BENCHMARK(BM_FrameworkFullDecodeFive)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The physical floor: libjpeg-turbo alone decoding each file at the scale the loader
-// picks for its slot, nothing reduced or converted; one after another (the CPU it
-// takes) and spread over the machine's cores (the wall time it can take).
-void TurboScaledDecode(const wxString& path, ImageSlot slot)
+// The smallest of all the decoder's scales whose result still covers `atLeast`.
+wxSize SmallestTurboScale(const wxSize& original, const wxSize& atLeast)
+{
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    wxSize best = original;
+    for (int i = 0; factors && i < count; ++i)
+    {
+        const wxSize scaled(TJSCALED(original.x, factors[i]), TJSCALED(original.y, factors[i]));
+        if (scaled.x >= atLeast.x && scaled.y >= atLeast.y && scaled.x <= best.x && scaled.y <= best.y)
+            best = scaled;
+    }
+    return best;
+}
+
+// The physical floor: libjpeg-turbo alone decoding each file, nothing reduced or
+// converted, at the smallest of its scales that covers the slot (5/8 for these
+// photos) or at the scale the loader picks (the full size: the library has no vector
+// code for 5/8); one after another (the CPU it takes) and spread over the machine's
+// cores (the wall time it can take).
+void TurboScaledDecode(const wxString& path, ImageSlot slot, bool loadersScale)
 {
     std::ifstream in(path.fn_str(), std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -186,7 +203,8 @@ void TurboScaledDecode(const wxString& path, ImageSlot slot)
     int width = 0, height = 0, subsampling = 0, colourSpace = 0;
     tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourSpace);
     const wxSize held = HeldPictureSize(wxSize(width, height), LabelLayout::PictureTarget(slot));
-    const wxSize scaled = JpegDecodeSize(wxSize(width, height), held);
+    const wxSize scaled = loadersScale ? JpegDecodeSize(wxSize(width, height), held)
+                                       : SmallestTurboScale(wxSize(width, height), held);
     std::vector<unsigned char> rgb(size_t(scaled.x) * scaled.y * 3);
     tjDecompress2(decoder, bytes.data(), bytes.size(), rgb.data(), scaled.x, 0, scaled.y, TJPF_RGB, 0);
     benchmark::DoNotOptimize(rgb.data());
@@ -197,6 +215,7 @@ void BM_TurboScaledDecodeFive(benchmark::State& state)
 {
     const Fixture& fixture = PhotoLabel();
     const int threads = int(state.range(0));
+    const bool loadersScale = state.range(1) != 0;
     const double cpuBefore = ProcessCpuMs();
     for (auto _ : state)
     {
@@ -204,7 +223,7 @@ void BM_TurboScaledDecodeFive(benchmark::State& state)
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
                 for (int slot = t; slot < SlotCount; slot += threads)
-                    TurboScaledDecode(fixture.photos[slot], static_cast<ImageSlot>(slot));
+                    TurboScaledDecode(fixture.photos[slot], static_cast<ImageSlot>(slot), loadersScale);
             });
         for (std::thread& worker : workers)
             worker.join();
@@ -213,8 +232,8 @@ void BM_TurboScaledDecodeFive(benchmark::State& state)
     state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TurboScaledDecodeFive)
-    ->Arg(1)
-    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->ArgNames({"threads", "loaders_scale"})
+    ->ArgsProduct({{1, int(std::max(1u, std::thread::hardware_concurrency()))}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();

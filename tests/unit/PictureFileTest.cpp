@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdlib.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -193,12 +196,13 @@ TEST(JpegDecodeSize, SmallestScaleThatStillCovers)
     {
         wxSize original, atLeast, decoded;
     } cases[] = {
-        {{4240, 2832}, {2400, 1603}, {2650, 1770}}, // 5/8; 1/2 would be 2120 wide
+        {{4240, 2832}, {2400, 1603}, {4240, 2832}}, // 1/2 would be 2120 wide; 5/8 is slower than 1
+        {{6000, 4000}, {2400, 1600}, {3000, 2000}}, // 1/2
         {{4000, 3000}, {1000, 750}, {1000, 750}},   // 1/4 exactly
         {{4000, 3000}, {999, 10}, {1000, 750}},
         {{4000, 3000}, {501, 10}, {1000, 750}},     // 1/8 gives 500: too small
         {{4000, 3000}, {500, 375}, {500, 375}},
-        {{4000, 3000}, {3999, 3000}, {4000, 3000}}, // 7/8 is too small: full size
+        {{4000, 3000}, {3999, 3000}, {4000, 3000}}, // full size
         {{801, 601}, {100, 75}, {101, 76}},         // sizes round up
         {{640, 480}, {800, 600}, {640, 480}},       // never enlarged
     };
@@ -250,6 +254,42 @@ TEST(ReducePixels, AveragesTheAreaEachTargetPixelCovers)
     unsigned char same[3] = {};
     ReducePixels(row, wxSize(3, 1), 1, same, wxSize(3, 1));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(same), 3), std::string(reinterpret_cast<const char*>(row), 3));
+}
+
+// A reducer making a band of the target rows from only the source rows it asks for
+// gives exactly those rows of the whole reduction, whatever the ratio and the cut.
+TEST(AreaReducer, BandsMakeTheRowsOfTheWholeReduction)
+{
+    const struct
+    {
+        wxSize from, to;
+        int channels;
+    } cases[] = {
+        {{53, 41}, {37, 29}, 3}, {{100, 100}, {33, 33}, 3}, {{97, 61}, {96, 60}, 3},
+        {{40, 40}, {40, 40}, 3}, {{61, 200}, {7, 9}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from.x << "x" << c.from.y << " to " << c.to.x << "x" << c.to.y);
+        std::vector<unsigned char> source(size_t(c.from.x) * c.from.y * c.channels);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+        const size_t rowBytes = size_t(c.from.x) * c.channels;
+        std::vector<unsigned char> whole(size_t(c.to.x) * c.to.y * c.channels);
+        ReducePixels(source.data(), c.from, c.channels, whole.data(), c.to);
+        for (int cut = 1; cut < c.to.y; ++cut)
+        {
+            std::vector<unsigned char> banded(whole.size(), 0xAB);
+            for (const auto& [first, end] : {std::pair{0, cut}, std::pair{cut, c.to.y}})
+            {
+                AreaReducer band(c.from, c.channels, banded.data(), c.to, first, end);
+                ASSERT_LE(band.FirstSourceRow(), band.EndSourceRow());
+                while (!band.Done())
+                    band.AddRow(source.data() + size_t(band.NextSourceRow()) * rowBytes);
+            }
+            ASSERT_EQ(banded, whole) << "cut at row " << cut;
+        }
+    }
 }
 
 // Slots by picture sizes: each picture is held at its slot's target (or as it is when
@@ -322,6 +362,42 @@ TEST_F(PictureFileTest, ScaledJpegDecodeShowsThePicture)
         EXPECT_LT(MeanDifference(held, reference), 2.0);
         EXPECT_LT(MeanDifference(held, original.Scale(held.GetWidth(), held.GetHeight(), wxIMAGE_QUALITY_BOX_AVERAGE)),
                   3.0);
+    }
+}
+
+// Bands of a JPEG file decoded apart, on threads of their own, give the picture that
+// one decoding gives, with and without a reduction after the decoder.
+TEST_F(PictureFileTest, JpegBandsDecodeToTheWholePicture)
+{
+    const wxString path = Save("bands.jpg", Pattern(3000, 2000), wxBITMAP_TYPE_JPEG);
+    const std::string file(path.fn_str());
+    for (const wxSize target : {LabelLayout::PictureTarget(SlotFront), wxSize(750, 500)})
+    {
+        SCOPED_TRACE(testing::Message() << "target " << target.x << "x" << target.y);
+        RgbPixels whole;
+        ASSERT_TRUE(DecodeJpegFile(file, target, &whole));
+        const int height = whole.Size().y;
+        const size_t bytes = size_t(whole.Size().x) * height * 3;
+        for (const std::vector<int>& cuts : {std::vector<int>{0, height / 2, height},
+                                             std::vector<int>{0, 1, height / 3 + 7, height - 1, height}})
+        {
+            RgbPixels banded;
+            ASSERT_TRUE(banded.Allocate(whole.Size()));
+            std::memset(banded.Data(), 0xAB, bytes);
+            std::vector<std::thread> threads;
+            std::vector<char> ok(cuts.size() - 1, 0);
+            for (size_t b = 0; b + 1 < cuts.size(); ++b)
+                threads.emplace_back(
+                    [&, b] { ok[b] = DecodeJpegBand(file, target, cuts[b], cuts[b + 1], &banded); });
+            for (std::thread& thread : threads)
+                thread.join();
+            EXPECT_EQ(std::count(ok.begin(), ok.end(), 1), std::ptrdiff_t(ok.size()));
+            EXPECT_EQ(0, std::memcmp(banded.Data(), whole.Data(), bytes)) << cuts.size() - 1 << " bands";
+        }
+        // A buffer of another size is refused.
+        RgbPixels wrong;
+        ASSERT_TRUE(wrong.Allocate(wxSize(whole.Size().x, height + 1)));
+        EXPECT_FALSE(DecodeJpegBand(file, target, 0, 10, &wrong));
     }
 }
 
