@@ -1,6 +1,7 @@
 #include "document/AreaReduce.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -100,8 +101,9 @@ AreaReducer::AreaReducer(const wxSize& from, int channels, unsigned char* target
                       : 0;
     m_sourceRow = m_sourceFirst;
     const size_t rowValues = size_t(from.x) * channels;
-    m_sums[0].resize(rowValues);
-    m_sums[1].resize(rowValues);
+    // One value more than a row holds: the packing reads four values at a time.
+    m_sums[0].resize(rowValues + 1);
+    m_sums[1].resize(rowValues + 1);
     // The last target pixels' unused taps read zeros past the row's end.
     m_packed.assign(size_t(from.x) + m_across.taps, 0);
 }
@@ -130,7 +132,7 @@ void AreaReducer::AddToRow(int target, const unsigned char* row)
         m_down.weight[size_t(target) * m_down.taps + (m_sourceRow - 1 - m_down.first[target])]);
     const int slot = target & 1;
     uint16_t* sum = m_sums[slot].data();
-    const size_t count = m_sums[slot].size();
+    const size_t count = size_t(m_from.x) * m_channels;
     if (m_sumsRow[slot] != target)
     {
         m_sumsRow[slot] = target;
@@ -148,12 +150,28 @@ void AreaReducer::FinishRow(int target)
     const uint16_t* sum = m_sums[slot].data();
     uint64_t* packed = m_packed.data();
     constexpr uint32_t half = WeightOne / 2;
+    static_assert(WeightBits == 8 && FieldBits == 21, "the packing below moves bytes for these sizes");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (m_channels == 3)
+        // A pixel's three sums read as one word, rounded together, and each sum's upper
+        // byte (the value) moved to its field.
+        for (int x = 0; x < m_from.x; ++x, sum += 3)
+        {
+            uint64_t word;
+            std::memcpy(&word, sum, sizeof word);
+            word += uint64_t(half) | uint64_t(half) << 16 | uint64_t(half) << 32;
+            packed[x] = ((word >> 8) & 0xFF) | ((word >> 3) & (uint64_t(0xFF) << FieldBits)) |
+                        ((word << 2) & (uint64_t(0xFF) << (2 * FieldBits)));
+        }
+    else
+#else
     if (m_channels == 3)
         for (int x = 0; x < m_from.x; ++x, sum += 3)
             packed[x] = uint64_t((sum[0] + half) >> WeightBits) |
                         uint64_t((sum[1] + half) >> WeightBits) << FieldBits |
                         uint64_t((sum[2] + half) >> WeightBits) << (2 * FieldBits);
     else
+#endif
         for (int x = 0; x < m_from.x; ++x)
             packed[x] = (sum[x] + half) >> WeightBits;
     m_sumsRow[slot] = -1;

@@ -1,5 +1,5 @@
 // The reduction every large background picture goes through once, when it is loaded:
-// from the JPEG decoder's 5/8 scale of a 12-megapixel photo to the front's 600 dpi size.
+// a 12-megapixel photo (decoded at full size) to the front's 600 dpi size.
 
 #include "document/PictureFile.h"
 
@@ -10,7 +10,7 @@ namespace
 {
 void BM_ReducePhotoToFront(benchmark::State& state)
 {
-    const wxSize from(2650, 1770), to(2400, 1603);
+    const wxSize from(4240, 2832), to(2400, 1603);
     std::vector<unsigned char> source(size_t(from.x) * from.y * 3), target(size_t(to.x) * to.y * 3);
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = static_cast<unsigned char>(i * 7 + i / 4000);
