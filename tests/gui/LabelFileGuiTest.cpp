@@ -4,7 +4,10 @@
 #include "tests/support/SpecialFiles.h"
 #include "EntryAttributes.h"
 #include "tests/support/CaptureLog.h"
+#include "document/PictureFile.h"
+#include "render/LabelLayout.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <wx/docview.h>
@@ -326,4 +329,36 @@ TEST_F(LabelFileGui, APictureThatIsAFifoIsRefusedUnopened)
     EXPECT_EQ(opened->content.imagePath[SlotFront], dir.File("pipe.jpg"));
     EXPECT_FALSE(opened->content.image[SlotFront].IsOk());
     EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
+}
+
+// File > Open reads the label and starts its pictures before the frame is made; each
+// picture is loaded once, held at its slot's size, and a missing one is reported once.
+TEST_F(LabelFileGui, OpeningLoadsEachPictureOnceAtItsSlotsSize)
+{
+    wxImage photo(3000, 2000);
+    photo.SetRGB(wxRect(0, 0, 1500, 2000), 200, 40, 40);
+    ASSERT_TRUE(photo.SaveFile(dir.File("photo.jpg"), wxBITMAP_TYPE_JPEG));
+    const wxString path = dir.File("photos.lbl");
+    WriteFile(path, "<label><graphics><front>photo.jpg</front><back>gone.jpg</back>"
+                    "<spine>photo.jpg</spine></graphics></label>");
+    CloseAllLabels();
+
+    CaptureLog log;
+    LabelDocument* opened = OpenThroughDialog(path);
+    ASSERT_NE(opened, nullptr);
+    for (ImageSlot slot : {SlotFront, SlotSpine})
+    {
+        SCOPED_TRACE(slot);
+        wxImage alone;
+        ASSERT_TRUE(LoadBackgroundPicture(dir.File("photo.jpg"), alone, LabelLayout::PictureTarget(slot)));
+        const wxImage& held = opened->content.image[slot];
+        ASSERT_EQ(held.GetSize(), alone.GetSize());
+        EXPECT_EQ(0, memcmp(held.GetData(), alone.GetData(), size_t(held.GetWidth()) * held.GetHeight() * 3));
+    }
+    EXPECT_FALSE(opened->content.image[SlotBack].IsOk());
+    EXPECT_EQ(opened->content.imagePath[SlotBack], dir.File("gone.jpg"));
+    const wxString message = "Failed to load image from file";
+    EXPECT_NE(log.text.Find(message), wxNOT_FOUND) << log.text;
+    EXPECT_EQ(log.text.find(message), log.text.rfind(message)) << "reported once: " << log.text;
+    EXPECT_FALSE(opened->IsModified());
 }
