@@ -11,7 +11,8 @@
 // to `to` pixels, taking its source rows one after another as a decoder gives them,
 // so the whole source never has to be held. `to` must not be larger than `from` in
 // either direction. Target row y is written once the last source row it covers has
-// been added.
+// been added. Shares are kept to 1/256 of a pixel down and 1/4096 across: plenty for
+// the reductions of a picture to a card (up to about 8 to 1).
 //
 // A reducer can make a band of the target, rows firstRow to endRow - 1, from the
 // source rows FirstSourceRow() to EndSourceRow() - 1, so that bands of one picture
