@@ -2,6 +2,7 @@
 // each open label adds to the resident memory. BM_BareFrameOf74Fields is the floor
 // the others compare with: the same window tree of plain text fields, nothing of ours.
 
+#include "app/LabelMenus.h"
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "document/LabelDocument.h"
@@ -61,11 +62,17 @@ double ResidentMB()
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// A tab like a label's, with 74 plain text fields in the editor's layout, shown and drawn.
-wxWindow* OpenBareFrame()
+// A tab like a label's, with 74 plain text fields in the editor's layout, shown and
+// drawn; with the editor's menu bar if asked.
+wxWindow* OpenBareFrame(bool withMenuBar = false)
 {
     auto* parent = wxStaticCast(wxTheApp->GetTopWindow(), wxMDIParentFrame);
     auto* frame = new wxMDIChildFrame(parent, wxID_ANY, "bare", wxDefaultPosition, wxSize(399, 299));
+    if (withMenuBar)
+    {
+        wxMenu *file = nullptr, *options = nullptr, *edit = nullptr;
+        frame->SetMenuBar(BuildLabelMenuBar(MenuBarKind::Editor, &file, &options, &edit));
+    }
     auto* panel = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER);
     panel->SetScrollbars(1, 1, 0, 0);
@@ -101,18 +108,27 @@ wxWindow* OpenBareFrame()
 
 void BM_BareFrameOf74Fields(benchmark::State& state)
 {
-    OpenBareFrame()->Destroy(); // the first pays for one-off set-up
+    const bool withMenuBar = state.range(0) != 0;
+    OpenBareFrame(withMenuBar)->Destroy(); // the first pays for one-off set-up
     Settle();
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        wxWindow* frame = OpenBareFrame();
+        wxWindow* frame = OpenBareFrame(withMenuBar);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         frame->Destroy();
         Settle();
     }
 }
-BENCHMARK(BM_BareFrameOf74Fields)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+// Without a menu bar (the floor), and with the editor's menu bar, which a label's frame
+// must have: the share of the menu bar in opening a label.
+BENCHMARK(BM_BareFrameOf74Fields)
+    ->ArgName("menu_bar")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseManualTime();
 
 void BM_OpenNewLabel(benchmark::State& state)
 {
