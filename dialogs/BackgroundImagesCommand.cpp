@@ -58,26 +58,16 @@ struct PictureSettings
 // The background images dialog's OK as an undo step. A picture that has to come back is
 // read again from its path (the loader says so when the file is gone), so the history
 // stays small however large the pictures are.
-class PicturesStep : public wxCommand
+class PicturesStep : public SettingsStep<LabelDocument, PictureSettings>
 {
 public:
     PicturesStep(LabelDocument* doc, const PictureSettings& before, const PictureSettings& after)
-        : wxCommand(true, _("Background Images")), m_doc(doc), m_before(before), m_after(after)
+        : SettingsStep(doc, _("Background Images"), before, after)
     {
-    }
-    bool Do() override
-    {
-        Apply(m_after);
-        return !(m_before == m_after);
-    }
-    bool Undo() override
-    {
-        Apply(m_before);
-        return true;
     }
 
 private:
-    void Apply(const PictureSettings& target)
+    void Apply(const PictureSettings& target) override
     {
         const PictureSettings now = PictureSettings::Of(*m_doc);
         if (now == target)
@@ -98,10 +88,6 @@ private:
         m_doc->UpdateAllViews();
         RefreshPreviews(m_doc);
     }
-
-    LabelDocument* m_doc;
-    PictureSettings m_before;
-    PictureSettings m_after;
 };
 } // namespace
 

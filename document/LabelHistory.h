@@ -17,6 +17,38 @@ public:
     virtual bool Continue(const BurstStep& next) = 0;
 };
 
+// A step that sets a group of a label's settings from one state to another: Apply
+// brings the label to the given state. Do is kept in the history only when the two
+// states differ; it still applies, so that what the user toggled is brought in line.
+template <class Document, class Settings>
+class SettingsStep : public wxCommand
+{
+public:
+    SettingsStep(Document* doc, const wxString& name, const Settings& before, const Settings& after)
+        : wxCommand(true, name), m_doc(doc), m_before(before), m_after(after)
+    {
+    }
+    bool Do() override
+    {
+        Apply(m_after);
+        return !(m_before == m_after);
+    }
+    bool Undo() override
+    {
+        Apply(m_before);
+        return true;
+    }
+
+protected:
+    virtual void Apply(const Settings& target) = 0;
+
+    Document* m_doc;
+
+private:
+    Settings m_before;
+    Settings m_after;
+};
+
 // The undo history of one label: the framework's command processor, capped, that also
 // knows whether the label stands where it was last saved (which the processor's own
 // saved mark loses once that step is undone past, redone over or dropped at the cap).

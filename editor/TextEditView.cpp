@@ -61,29 +61,15 @@ struct Layout
     }
 };
 
-// One Options command as an undo step; the view brings the fields and check marks in line.
-class LayoutStep : public wxCommand
+// One Options command as an undo step; the view brings the fields and check marks in
+// line. Done even when nothing changed, as the menu has toggled its item already.
+class LayoutStep : public SettingsStep<LabelDocument, Layout>
 {
 public:
-    LayoutStep(LabelDocument* doc, const wxString& name, const Layout& before, const Layout& after)
-        : wxCommand(true, name), m_doc(doc), m_before(before), m_after(after)
-    {
-    }
-    // Always brings the menu's marks back in line (the menu has toggled its item already);
-    // kept only when a flag changed.
-    bool Do() override
-    {
-        Apply(m_after);
-        return !(m_before == m_after);
-    }
-    bool Undo() override
-    {
-        Apply(m_before);
-        return true;
-    }
+    using SettingsStep::SettingsStep;
 
 private:
-    void Apply(const Layout& layout)
+    void Apply(const Layout& layout) override
     {
         m_doc->fullSheet = layout.fullSheet;
         m_doc->datLabel = layout.datLabel;
@@ -94,10 +80,6 @@ private:
         if (wxView* view = m_doc->GetFirstView())
             view->OnUpdate(nullptr, nullptr);
     }
-
-    LabelDocument* m_doc;
-    Layout m_before;
-    Layout m_after;
 };
 
 // A new style for the focused entry field, as one undo step of its label.
