@@ -36,6 +36,16 @@ void KeepInvisibleChar(GtkWidget* entry)
 // attribute keeps its default range, the whole text, so typed text takes it too.
 void ShowAttributes(GtkWidget* entry, const FieldStyle& style)
 {
+    // The editor's own font is the entry's font already (see MDIChild), so a field in it
+    // needs no attributes; setting them costs an entry a fresh text layout.
+    FieldStyle plain;
+    plain.align = style.align;
+    if (style == plain)
+    {
+        if (gtk_entry_get_attributes(GTK_ENTRY(entry)))
+            gtk_entry_set_attributes(GTK_ENTRY(entry), nullptr);
+        return;
+    }
     PangoAttrList* attributes = pango_attr_list_new();
     const wxFont font = EntryField::MakeFont(style, style.pointSize);
     pango_attr_list_insert(attributes, pango_attr_font_desc_new(font.GetNativeFontInfo()->description));
@@ -63,15 +73,27 @@ int RowHeightFor(wxWindow* window, int pointSize)
     dc.SetFont(EntryField::MakeFont(FieldStyle(), pointSize));
     return dc.GetCharHeight() + 8;
 }
+
+// The width every field asks for (they all have the editor's font), once the first
+// field has told it. Created at a known size, a field is spared the toolkit's size
+// query, which styles the new entry ahead of time; that is a good part of the cost of
+// making 74 of them.
+wxSize& FieldSize()
+{
+    static wxSize size = wxDefaultSize;
+    return size;
+}
 } // namespace
 
 EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldStyle& initial)
-    : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "text")
+    : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, FieldSize(), style, wxDefaultValidator, "text")
 {
 #ifdef __WXGTK__
     KeepInvisibleChar(GetHandle());
     MakeCompact(GetHandle());
 #endif
+    if (FieldSize() == wxDefaultSize)
+        FieldSize() = wxSize(GetBestSize().x, RowHeight(this));
     SetFieldStyle(initial);
 }
 
@@ -109,7 +131,7 @@ void EntryField::SetFieldStyle(const FieldStyle& style)
                                                            : RowHeight(this);
     if (GetMinSize().y != height)
     {
-        SetMinSize(wxSize(-1, height));
+        SetMinSize(wxSize(FieldSize().x, height));
         SetSize(wxSize(-1, height));
         if (GetContainingSizer())
         {

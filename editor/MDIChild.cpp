@@ -35,7 +35,9 @@ MDIChild::MDIChild(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWi
 {
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     wxDocMDIChildFrame::Create(doc, view, parent, id, title, pos, size, style, "frame");
-    SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Arial")));
+    // 8-point Arial, which the fields take as their own font: a field in the default
+    // style needs no text attributes.
+    SetFont(EntryField::MakeFont(FieldStyle(), FieldStyle().pointSize));
     BuildEditorControls();
     SetIcon(MainWindow::IconByName("INLAY.ICO"));
 

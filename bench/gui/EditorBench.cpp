@@ -12,6 +12,7 @@
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
@@ -40,7 +41,8 @@ void Settle()
     }
 }
 
-wxDocument* OpenNewLabel()
+// Not inlined, so that a profiler can tell the timed parts by name.
+[[gnu::noinline]] wxDocument* OpenNewLabel()
 {
     wxDocManager* manager = wxGetApp().GetDocManager();
     wxDocument* doc = manager->CreateDocument(wxString(), wxDOC_NEW);
@@ -64,7 +66,7 @@ double ResidentMB()
 
 // A tab like a label's, with 74 plain text fields in the editor's layout, shown and
 // drawn; with the editor's menu bar if asked.
-wxWindow* OpenBareFrame(bool withMenuBar = false)
+[[gnu::noinline]] wxWindow* OpenBareFrame(bool withMenuBar = false)
 {
     auto* parent = wxStaticCast(wxTheApp->GetTopWindow(), wxMDIParentFrame);
     auto* frame = new wxMDIChildFrame(parent, wxID_ANY, "bare", wxDefaultPosition, wxSize(399, 299));
@@ -180,6 +182,13 @@ wxString WriteBenchLabel()
 
 // Opening a label file as File > Open does: the frame with its 74 fields, reading the
 // file, applying 74 styles (all different), filling the fields, until the frame is drawn.
+[[gnu::noinline]] wxDocument* OpenLabelFile(const wxString& path)
+{
+    wxDocument* doc = wxGetApp().GetDocManager()->CreateDocument(path, wxDOC_SILENT);
+    Settle();
+    return doc;
+}
+
 void BM_OpenLabelFile(benchmark::State& state)
 {
     const wxString path = WriteBenchLabel();
@@ -188,12 +197,10 @@ void BM_OpenLabelFile(benchmark::State& state)
         state.SkipWithError("the label file was not written");
         return;
     }
-    wxDocManager* manager = wxGetApp().GetDocManager();
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        wxDocument* doc = manager->CreateDocument(path, wxDOC_SILENT);
-        Settle();
+        wxDocument* doc = OpenLabelFile(path);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!doc)
             state.SkipWithError("the label did not open");
@@ -203,6 +210,69 @@ void BM_OpenLabelFile(benchmark::State& state)
     wxRemoveFile(path);
 }
 BENCHMARK(BM_OpenLabelFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+// The targets side by side: each iteration opens the bare frame (the floor), a new label
+// and the label file in turn, so that the machine's speed, which drifts here by half
+// within minutes, weighs alike on all three. Counters: the median time of each and the
+// ratios of the medians to the floor.
+void BM_EditorAgainstFloor(benchmark::State& state)
+{
+    const wxString path = WriteBenchLabel();
+    if (path.empty())
+    {
+        state.SkipWithError("the label file was not written");
+        return;
+    }
+    // One-off set-up (fonts, style sheets) is paid before the first measured round.
+    OpenBareFrame()->Destroy();
+    Settle();
+    CloseLabel(OpenNewLabel());
+    if (wxDocument* doc = OpenLabelFile(path))
+        CloseLabel(doc);
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> floor, fresh, opened;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        wxWindow* frame = OpenBareFrame();
+        floor.push_back(since(start));
+        frame->Destroy();
+        Settle();
+
+        start = Clock::now();
+        wxDocument* doc = OpenNewLabel();
+        fresh.push_back(since(start));
+        CloseLabel(doc);
+
+        start = Clock::now();
+        doc = OpenLabelFile(path);
+        opened.push_back(since(start));
+        if (!doc)
+        {
+            state.SkipWithError("the label did not open");
+            break;
+        }
+        CloseLabel(doc);
+        state.SetIterationTime(1e-3 * (floor.back() + fresh.back() + opened.back()));
+    }
+    wxRemoveFile(path);
+    if (floor.empty())
+        return;
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double floorMs = median(floor);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["new_label_ms"] = median(fresh);
+    state.counters["open_file_ms"] = median(opened);
+    state.counters["new_label_x"] = median(fresh) / floorMs;
+    state.counters["open_file_x"] = median(opened) / floorMs;
+}
+BENCHMARK(BM_EditorAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(6.0)->UseManualTime();
 
 // The document's own part of opening: read the file, apply the 74 styles, fill the fields
 // of a frame that already exists.

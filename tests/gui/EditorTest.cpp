@@ -239,6 +239,17 @@ TEST_F(EditorTest, FormatCommandsChangeTheFocusedEntry)
     EXPECT_TRUE(shown.wholeText) << "typed text takes the style too";
     // A style shown as text attributes leaves the row height alone.
     EXPECT_EQ(field->GetSize().y, frame->Field(Entry::FrontRight(3))->GetSize().y);
+
+    // Back in the plain style, nothing of the earlier one stays on screen.
+    FocusField(field);
+    Command(frame, wxID_UNDERLINE);
+    Command(frame, wxID_ITALIC);
+    EXPECT_EQ(field->GetFieldStyle(), FieldStyle::Track());
+    const ShownStyle plain = ShownStyleOf(field);
+    EXPECT_FALSE(plain.underline);
+    EXPECT_EQ(plain.slant, PANGO_STYLE_NORMAL);
+    EXPECT_EQ(plain.family, "Arial");
+    EXPECT_EQ(plain.points, 8);
 }
 
 TEST_F(EditorTest, AnUnusuallyLargeEntryGetsARowTallEnoughForIt)

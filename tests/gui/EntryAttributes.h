@@ -1,7 +1,7 @@
 #pragma once
 
-// What the GTK entry of a field shows, read back from GTK itself: the text attributes
-// that carry the field's style on screen.
+// What the GTK entry of a field shows, read back from GTK itself: the entry's font and
+// the text attributes that carry the field's style on screen.
 
 #include "editor/EntryField.h"
 
@@ -25,9 +25,33 @@ struct ShownStyle
     bool wholeText = true;
 };
 
-inline ShownStyle ShownStyleOf(const EntryField* field)
+inline void ReadFont(const PangoFontDescription* desc, ShownStyle* shown)
+{
+    shown->hasFont = true;
+    shown->family = wxString::FromUTF8(pango_font_description_get_family(desc));
+    shown->points = pango_font_description_get_size(desc) / PANGO_SCALE;
+    shown->weight = pango_font_description_get_weight(desc);
+    shown->slant = pango_font_description_get_style(desc);
+}
+
+// The entry's own font, which its text shows where no font attribute says otherwise.
+inline ShownStyle EntryFontOf(const EntryField* field)
 {
     ShownStyle shown;
+    GtkStyleContext* context = gtk_widget_get_style_context(field->GetHandle());
+    PangoFontDescription* desc = nullptr;
+    gtk_style_context_get(context, gtk_style_context_get_state(context), "font", &desc, nullptr);
+    if (desc)
+    {
+        ReadFont(desc, &shown);
+        pango_font_description_free(desc);
+    }
+    return shown;
+}
+
+inline ShownStyle ShownStyleOf(const EntryField* field)
+{
+    ShownStyle shown = EntryFontOf(field);
     PangoAttrList* list = gtk_entry_get_attributes(GTK_ENTRY(field->GetHandle()));
     if (!list)
         return shown;
@@ -40,15 +64,8 @@ inline ShownStyle ShownStyleOf(const EntryField* field)
         switch (attribute->klass->type)
         {
         case PANGO_ATTR_FONT_DESC:
-        {
-            const PangoFontDescription* desc = reinterpret_cast<PangoAttrFontDesc*>(attribute)->desc;
-            shown.hasFont = true;
-            shown.family = wxString::FromUTF8(pango_font_description_get_family(desc));
-            shown.points = pango_font_description_get_size(desc) / PANGO_SCALE;
-            shown.weight = pango_font_description_get_weight(desc);
-            shown.slant = pango_font_description_get_style(desc);
+            ReadFont(reinterpret_cast<PangoAttrFontDesc*>(attribute)->desc, &shown);
             break;
-        }
         case PANGO_ATTR_UNDERLINE:
             shown.underline = reinterpret_cast<PangoAttrInt*>(attribute)->value != PANGO_UNDERLINE_NONE;
             break;
