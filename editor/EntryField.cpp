@@ -162,7 +162,20 @@ void EntryField::DoSetValue(const wxString& value, int flags)
 {
     // Known before the change event goes out, so that the event is not taken for typing.
     m_knownText = value;
+#ifdef __WXGTK__
+    // The text in one go, caret at the start: the framework clears, inserts and then
+    // moves the caret, and the entry lays its text out anew for each of these steps.
+    DiscardEdits();
+    if (value != GetValue())
+    {
+        EventsSuppressor noEvents(this);
+        gtk_entry_set_text(GTK_ENTRY(GetHandle()), value.utf8_str());
+    }
+    if (flags & SetValue_SendEvent)
+        SendTextUpdatedEventIfAllowed();
+#else
     wxTextCtrl::DoSetValue(value, flags);
+#endif
 }
 
 bool EntryField::TakeTypedChange(wxString* before)

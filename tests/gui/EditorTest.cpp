@@ -13,6 +13,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/cmdproc.h>
 #include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
@@ -250,6 +251,43 @@ TEST_F(EditorTest, FormatCommandsChangeTheFocusedEntry)
     EXPECT_EQ(plain.slant, PANGO_STYLE_NORMAL);
     EXPECT_EQ(plain.family, "Arial");
     EXPECT_EQ(plain.points, 8);
+}
+
+TEST_F(EditorTest, TextSetByTheProgramReplacesTheEntryInOneChangeWithTheCaretAtTheStart)
+{
+    EntryField* field = frame->Field(Entry::FrontLeft(4));
+    FocusField(field);
+    wxUIActionSimulator sim;
+    sim.Text("typed");
+    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "typed"; }));
+    EXPECT_EQ(field->GetInsertionPoint(), 5);
+    const size_t stepsBefore = doc->GetCommandProcessor()->GetCommands().GetCount();
+
+    int events = 0;
+    field->Bind(wxEVT_TEXT, [&](wxCommandEvent& event) {
+        ++events;
+        event.Skip();
+    });
+    struct Case
+    {
+        const char* text;
+        bool sendEvent;
+    };
+    for (const Case& c : {Case{"Side B opener", true}, Case{"Side B opener", true}, Case{"Quiet change", false},
+                          Case{"", true}, Case{"\u00c9t\u00e9 \u2014 caf\u00e9", false}})
+    {
+        events = 0;
+        if (c.sendEvent)
+            field->SetValue(wxString::FromUTF8(c.text));
+        else
+            field->ChangeValue(wxString::FromUTF8(c.text));
+        EXPECT_EQ(field->GetValue(), wxString::FromUTF8(c.text));
+        EXPECT_EQ(events, c.sendEvent ? 1 : 0) << c.text;
+        EXPECT_EQ(field->GetInsertionPoint(), 0) << c.text;
+        EXPECT_FALSE(field->IsModified()) << c.text;
+    }
+    EXPECT_EQ(doc->GetCommandProcessor()->GetCommands().GetCount(), stepsBefore)
+        << "a text the program sets is no typing to undo";
 }
 
 TEST_F(EditorTest, AnUnusuallyLargeEntryGetsARowTallEnoughForIt)
