@@ -8,7 +8,6 @@
 #include "editor/MDIChild.h"
 #include "dialogs/PrinterCalibrationDialog.h"
 #include "dialogs/TrackImportDialog.h"
-#include "editor/MDIChild.h"
 #include "resources/Pictures.h"
 
 #include <wx/accel.h>
@@ -28,6 +27,7 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
+#include <map>
 #include <vector>
 
 wxIMPLEMENT_CLASS(MainWindow, wxDocMDIParentFrame);
@@ -202,16 +202,24 @@ void MainWindow::BuildControls()
 
 wxBitmap MainWindow::BitmapByName(const wxString& name)
 {
-    if (const char* const* xpm = FindPictureXpm(name))
-        return wxBitmap(xpm);
-    return wxNullBitmap;
+    // Each label's menu bar shows a dozen of these: decoded once, then shared (a bitmap
+    // copy shares its data until one of them is changed). Kept to the end of the run.
+    static auto* const decoded = new std::map<wxString, wxBitmap>;
+    auto found = decoded->find(name);
+    if (found == decoded->end())
+    {
+        const char* const* xpm = FindPictureXpm(name);
+        found = decoded->emplace(name, xpm ? wxBitmap(xpm) : wxNullBitmap).first;
+    }
+    return found->second;
 }
 
 wxIcon MainWindow::IconByName(const wxString& name)
 {
-    if (name == "INLAY.ICO")
-        return wxIcon(FindPictureXpm(name));
-    return wxNullIcon;
+    if (name != "INLAY.ICO")
+        return wxNullIcon;
+    static auto* const icon = new wxIcon(FindPictureXpm(name));
+    return *icon;
 }
 
 void MainWindow::OnUpdateToolbar(wxUpdateUIEvent&)
