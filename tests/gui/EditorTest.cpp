@@ -264,10 +264,11 @@ TEST_F(EditorTest, TextSetByTheProgramReplacesTheEntryInOneChangeWithTheCaretAtT
     const size_t stepsBefore = doc->GetCommandProcessor()->GetCommands().GetCount();
 
     int events = 0;
-    field->Bind(wxEVT_TEXT, [&](wxCommandEvent& event) {
+    const auto count = [&events](wxCommandEvent& event) {
         ++events;
         event.Skip();
-    });
+    };
+    field->Bind(wxEVT_TEXT, count);
     struct Case
     {
         const char* text;
@@ -286,6 +287,7 @@ TEST_F(EditorTest, TextSetByTheProgramReplacesTheEntryInOneChangeWithTheCaretAtT
         EXPECT_EQ(field->GetInsertionPoint(), 0) << c.text;
         EXPECT_FALSE(field->IsModified()) << c.text;
     }
+    EXPECT_TRUE(field->Unbind(wxEVT_TEXT, count)) << "the counter does not outlive the test";
     EXPECT_EQ(doc->GetCommandProcessor()->GetCommands().GetCount(), stepsBefore)
         << "a text the program sets is no typing to undo";
 }
