@@ -1,13 +1,13 @@
 #include "app/MainWindow.h"
 
 #include "app/LabelDropTarget.h"
-#include "app/LabelMenus.h"
+#include "editor/LabelMenus.h"
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
+#include "label/LabelDocument.h"
 #include "editor/CardView.h"
 #include "editor/MDIChild.h"
-#include "dialogs/PrinterCalibrationDialog.h"
-#include "dialogs/TrackImportDialog.h"
+#include "print/PrinterCalibrationDialog.h"
+#include "tracks/TrackImportDialog.h"
 #include "resources/Pictures.h"
 
 #include <wx/accel.h>

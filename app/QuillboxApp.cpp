@@ -2,7 +2,7 @@
 
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
-#include "document/LabelDocument.h"
+#include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
 #include "resources/Pictures.h"

@@ -2,12 +2,12 @@
 
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/PictureFile.h"
+#include "label/LabelDocument.h"
+#include "pictures/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
-#include "render/CardHitTest.h"
-#include "render/LabelRenderer.h"
+#include "print/CardHitTest.h"
+#include "print/LabelRenderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/LabelContent.h"
-#include "render/LabelLayout.h"
+#include "label/LabelContent.h"
+#include "print/LabelLayout.h"
 
 #include <array>
 #include <optional>

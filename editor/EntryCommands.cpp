@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/LabelHistory.h"
+#include "label/LabelDocument.h"
+#include "label/LabelHistory.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
 #include "editor/EntryShift.h"

@@ -1,17 +1,17 @@
 #include "editor/TextEditView.h"
 
-#include "app/LabelMenus.h"
+#include "editor/LabelMenus.h"
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
-#include "dialogs/FontStyleDialog.h"
-#include "document/LabelDocument.h"
-#include "document/LabelHistory.h"
+#include "editor/FontStyleDialog.h"
+#include "label/LabelDocument.h"
+#include "label/LabelHistory.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
-#include "render/LabelRenderer.h"
-#include "render/MyPrintOut.h"
-#include "render/PdfExport.h"
+#include "print/LabelRenderer.h"
+#include "print/MyPrintOut.h"
+#include "print/PdfExport.h"
 
 #include <wx/intl.h>
 #include <memory>
