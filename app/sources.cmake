@@ -5,5 +5,4 @@ list(APPEND QB_GUI_SOURCES
   app/MainWindow.cpp
   app/LabelDropTarget.cpp
   app/About.cpp
-  app/AboutCommand.cpp
 )

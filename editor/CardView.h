@@ -88,7 +88,6 @@ private:
     void OnWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
-    void OnClose(wxCloseEvent& event);
 
     wxScrolledCanvas* m_canvas = nullptr;
     wxTimer m_poll;

@@ -1,6 +1,6 @@
 #include "editor/LabelMenus.h"
 
-#include "app/MainWindow.h"
+#include "resources/PictureBitmaps.h"
 
 #include <algorithm>
 #include <iterator>
@@ -163,7 +163,7 @@ wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame
         item->SetHelp(wxGetTranslation(row.help));
         // GTK check items cannot carry a picture: their native mark shows the state instead.
         if (row.picture && !check)
-            item->SetBitmap(MainWindow::BitmapByName(row.picture));
+            item->SetBitmap(PictureBitmap(row.picture));
         menu->Append(item);
         if (KeepsNoStockKey(row.id))
             DropStockKey(item);

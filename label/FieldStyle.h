@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/string.h>
@@ -27,6 +28,18 @@ struct FieldStyle
         FieldStyle s;
         s.align = wxTEXT_ALIGNMENT_CENTRE;
         return s;
+    }
+
+    // The font this style stands for, at the given point size. A hand-edited file may
+    // ask for any size; the style keeps it, the font gets a usable one.
+    wxFont MakeFont(int size) const
+    {
+        return wxFont(wxFontInfo(std::clamp(size, 1, 400))
+                          .Family(family)
+                          .FaceName(face)
+                          .Style(style)
+                          .Weight(weight)
+                          .Underlined(underline));
     }
 
     bool operator==(const FieldStyle& o) const

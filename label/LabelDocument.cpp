@@ -1,16 +1,25 @@
 #include "label/LabelDocument.h"
 
+#include "editor/LabelFields.h"
 #include "label/LabelHistory.h"
-#include "editor/EntryField.h"
-#include "editor/MDIChild.h"
-#include "editor/TextEditView.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LabelDocument, wxDocument);
 
-MDIChild* LabelDocument::GetEditorFrame() const
+LabelFields* LabelDocument::GetFields() const
 {
     wxView* view = GetFirstView();
-    return view ? wxDynamicCast(view->GetFrame(), MDIChild) : nullptr;
+    return view ? dynamic_cast<LabelFields*>(view->GetFrame()) : nullptr;
+}
+
+MDIChild* LabelDocument::GetEditorFrame() const
+{
+    LabelFields* fields = GetFields();
+    return fields ? fields->GetFieldsFrame() : nullptr;
+}
+
+wxWindow* LabelDocument::GetEditorWindow() const
+{
+    return GetFields() ? GetFirstView()->GetFrame() : nullptr;
 }
 
 wxCommandProcessor* LabelDocument::OnCreateCommandProcessor()
@@ -32,13 +41,8 @@ bool LabelDocument::IsModified() const
 {
     if (wxDocument::IsModified())
         return true;
-    const MDIChild* frame = GetEditorFrame();
-    if (!frame)
-        return false;
-    for (const EntryField* field : frame->Fields())
-        if (field && field->IsModified())
-            return true;
-    return false;
+    const LabelFields* fields = GetFields();
+    return fields && fields->IsAnyFieldEdited();
 }
 
 void LabelDocument::Modify(bool modified)
@@ -48,21 +52,12 @@ void LabelDocument::Modify(bool modified)
         if (LabelHistory* history = GetHistory())
             history->MarkSaved();
     wxDocument::Modify(modified);
-    MDIChild* frame = GetEditorFrame();
-    if (!frame)
+    LabelFields* fields = GetFields();
+    if (!fields)
         return;
-    for (EntryField* field : frame->Fields())
-    {
-        if (!field)
-            continue;
-        if (modified)
-            field->MarkDirty();
-        else
-            field->DiscardEdits();
-    }
+    fields->MarkFieldsEdited(modified);
     // The fields count too, so the title's "*" is only right once they are done.
-    if (auto* view = wxDynamicCast(GetFirstView(), TextEditView))
-        view->ShowModifiedState();
+    fields->ShowModifiedState();
 }
 
 void LabelDocument::FollowHistory()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <wx/docview.h>
 
+class LabelFields;
 class LabelHistory;
 class MDIChild;
 
@@ -26,6 +27,8 @@ public:
 
     // The editor frame of the first view, or null.
     MDIChild* GetEditorFrame() const;
+    // The entry fields of that frame, or null.
+    LabelFields* GetFields() const;
 
     LabelContent content;
     bool frontHideLine = false;
@@ -39,6 +42,8 @@ public:
 
 private:
     void FollowHistory();
+    // The editor frame as a parent for messages, or null.
+    wxWindow* GetEditorWindow() const;
 
     // A label file read, and its pictures loading, while the editor frame is made.
     struct OpeningLabel;

@@ -1,15 +1,14 @@
 // Saving and opening a label: the document side of the label file, between the
 // entry fields and the display-free reader and writer.
 
-#include "app/MainWindow.h"
-#include "app/QuillboxApp.h"
+#include "editor/LabelFields.h"
 #include "label/LabelDocument.h"
 #include "label/LabelFile.h"
-#include "pictures/PictureFile.h"
 #include "label/SafeFile.h"
-#include "editor/EntryField.h"
-#include "editor/MDIChild.h"
+#include "pictures/PictureFile.h"
 #include "print/LabelLayout.h"
+#include "version/RunningProgram.h"
+#include "version/vversioninfo.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -66,9 +65,9 @@ bool LabelDocument::OnCreate(const wxString& path, long flags)
 
 bool LabelDocument::OnSaveDocument(const wxString& filename)
 {
-    MDIChild* frame = GetEditorFrame();
-    if (frame)
-        frame->TransferDataFromWindow();
+    LabelFields* fields = GetFields();
+    if (fields)
+        fields->TakeFieldTexts();
     content.title.Trim(true);
     content.details.Trim(true);
 
@@ -76,8 +75,8 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     for (int entry = 0; entry < Entry::Count; ++entry)
     {
         record.text[entry] = content.EntryText(entry);
-        if (frame)
-            record.style[entry] = frame->Field(entry)->GetFieldStyle();
+        if (fields)
+            record.style[entry] = fields->GetEntryStyle(entry);
     }
     record.imagePath = content.imagePath;
     record.frontHideLine = frontHideLine;
@@ -89,15 +88,16 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     record.bottomLeft = bottomLeft;
     record.bottomRight = bottomRight;
 
-    const VVersionInfo& version = wxGetApp().GetVersionInfo();
+    const RunningProgram* program = RunningProgram::Get();
+    const wxString productVersion = program ? program->GetVersionInfo().GetProductVersion() : wxString();
+    const wxString copyright = program ? program->GetVersionInfo().GetLegalCopyright() : wxString();
     wxString error;
-    const std::string xml =
-        WriteLabelXml(record, FolderOf(filename), version.GetProductVersion(), version.GetLegalCopyright(), &error);
+    const std::string xml = WriteLabelXml(record, FolderOf(filename), productVersion, copyright, &error);
     if (xml.empty())
     {
         const wxString message = wxString::Format("Error in %s: %s\n", filename, error);
         SetMainStatusText(message, 1);
-        wxMessageBox(message, "Save Error", wxOK | wxICON_ERROR, frame);
+        wxMessageBox(message, "Save Error", wxOK | wxICON_ERROR, GetEditorWindow());
         return false;
     }
 
@@ -120,7 +120,7 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     datLabel = false;
     SetMainStatusText("Loading...", 1);
 
-    MDIChild* frame = GetEditorFrame();
+    LabelFields* fields = GetFields();
     // What OnCreate read ahead for this file, or else the file read now.
     std::unique_ptr<OpeningLabel> opening = std::move(m_opening);
     if (!opening || opening->path != filename)
@@ -131,7 +131,8 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     const LabelReadResult& result = opening->result;
     if (!result.ok)
     {
-        wxMessageBox("This is not a correct Cassette Label.", "Load Error", wxOK | wxICON_ERROR, frame);
+        wxMessageBox("This is not a correct Cassette Label.", "Load Error", wxOK | wxICON_ERROR,
+                     GetEditorWindow());
         SetMainStatusText("Load failed.", 1);
         return false;
     }
@@ -141,8 +142,8 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     for (int entry = 0; entry < Entry::Count; ++entry)
     {
         content.EntryText(entry) = record.text[entry];
-        if (frame)
-            frame->Field(entry)->SetFieldStyle(record.style[entry]);
+        if (fields)
+            fields->SetEntryStyle(entry, record.style[entry]);
     }
     // Each colour value read is echoed in the status bar; only the last one stays visible.
     if (!result.colourValues.empty())
@@ -162,13 +163,13 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
 
     Modify(false);
     bool excess = result.excess;
-    if (frame)
+    if (fields)
     {
-        frame->TransferDataToWindow();
+        fields->ShowFieldTexts();
         // A field holds fewer characters than a file can (a GTK entry 65,534); what it
         // cut is gone for the next save, so it counts as ignored.
         for (int entry = 0; entry < Entry::Count && !excess; ++entry)
-            excess = frame->Field(entry)->GetValue() != content.EntryText(entry);
+            excess = fields->GetEntryValue(entry) != content.EntryText(entry);
     }
     // The pictures last, so that the fields are filled while they decode. One that
     // cannot be read (or is far too large) leaves its slot empty, and the loader says why.

@@ -1,10 +1,11 @@
-#include "app/MainWindow.h"
+#include "pictures/BackgroundImagesCommand.h"
 
-#include "pictures/labelOptions.h"
 #include "label/LabelDocument.h"
 #include "label/LabelHistory.h"
+#include "pictures/labelOptions.h"
 
 #include <array>
+#include <wx/docmdi.h>
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/prntbase.h>
@@ -91,9 +92,9 @@ private:
 };
 } // namespace
 
-void MainWindow::OnSelectBackgroundImages(wxCommandEvent&)
+void SelectBackgroundImages(wxMDIParentFrame& mainFrame)
 {
-    auto* child = wxDynamicCast(GetActiveChild(), wxDocMDIChildFrame);
+    auto* child = wxDynamicCast(mainFrame.GetActiveChild(), wxDocMDIChildFrame);
     auto* doc = child ? wxDynamicCast(child->GetDocument(), LabelDocument) : nullptr;
     if (!doc)
         return;
@@ -110,7 +111,7 @@ void MainWindow::OnSelectBackgroundImages(wxCommandEvent&)
     dialog.SetDatLabel(doc->datLabel);
     dialog.SetFrontHideSeparator(doc->frontHideLine);
     dialog.SetBackHideSeparator(doc->backHideLine);
-    dialog.Create(this, 10075, _("Options"), wxDefaultPosition, wxSize(450, 450),
+    dialog.Create(&mainFrame, 10075, _("Options"), wxDefaultPosition, wxSize(450, 450),
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     dialog.TransferDataToWindow();
     if (dialog.ShowModal() != wxID_OK)

@@ -1,6 +1,6 @@
 #include "pictures/labelOptions.h"
 
-#include "app/MainWindow.h"
+#include "resources/PictureBitmaps.h"
 #include "print/LabelLayout.h"
 
 #include <wx/bmpbuttn.h>
@@ -123,7 +123,7 @@ bool labelOptions::Create(wxWindow* parent, wxWindowID id, const wxString& capti
     if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog"))
         return false;
     CreateControls();
-    SetIcon(MainWindow::IconByName("INLAY.ICO"));
+    SetIcon(PictureIcon("INLAY.ICO"));
 
     // The given size is kept; only where the platform's controls need more room
     // than it offers (GTK's are taller) does the dialog grow, so OK stays visible.
@@ -139,7 +139,7 @@ bool labelOptions::Create(wxWindow* parent, wxWindowID id, const wxString& capti
 
 void labelOptions::CreateControls()
 {
-    const wxBitmap cross = MainWindow::BitmapByName("cross.xpm");
+    const wxBitmap cross = PictureBitmap("cross.xpm");
     const wxString clearTip = _("Clear Image");
     const wxString chooseTip = _("Choose Image file...");
 

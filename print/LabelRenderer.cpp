@@ -1,23 +1,22 @@
 #include "print/LabelRenderer.h"
 
-#include "app/QuillboxApp.h"
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
-#include "editor/EntryField.h"
-#include "editor/MDIChild.h"
+#include "version/RunningProgram.h"
+#include "version/vversioninfo.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/pen.h>
 
-LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const MDIChild* editor)
-    : LabelRenderer(dc, doc, doc.content, editor)
+LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, EntryStyles styles)
+    : LabelRenderer(dc, doc, doc.content, std::move(styles))
 {
 }
 
-LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, const MDIChild* editor)
-    : m_dc(dc), m_content(content), m_editor(editor),
+LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, EntryStyles styles)
+    : m_dc(dc), m_content(content), m_styles(std::move(styles)),
       m_layout(LabelLayout::Compute(LayoutInput(doc, content))), m_defaultStyles(LabelRecord::DefaultStyles())
 {
 }
@@ -78,8 +77,9 @@ void LabelRenderer::Draw()
 
 const FieldStyle& LabelRenderer::StyleOf(int entry) const
 {
-    if (m_editor && m_editor->Field(entry))
-        return m_editor->Field(entry)->GetFieldStyle();
+    if (m_styles)
+        if (const FieldStyle* style = m_styles(entry))
+            return *style;
     return m_defaultStyles[entry];
 }
 
@@ -92,7 +92,7 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     // Most entries share one style: select its font only when it changes.
     if (!m_entryFontStyle || *m_entryFontStyle != style)
     {
-        m_dc.SetFont(EntryField::MakeFont(style, style.pointSize - 1));
+        m_dc.SetFont(style.MakeFont(style.pointSize - 1));
         m_entryFontStyle = style;
     }
     const int width = m_dc.GetTextExtent(text).x;
@@ -108,7 +108,7 @@ wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
     spine.underline = false;
     // Measured large, so the integer text extent does not limit the precision.
     constexpr int reference = 100;
-    wxFont font = EntryField::MakeFont(spine, reference);
+    wxFont font = spine.MakeFont(reference);
     dc.SetFont(font);
     const int height = dc.GetTextExtent("Hg").y;
     if (height > 0)
@@ -132,13 +132,17 @@ void LabelRenderer::DrawSpine(const SpinePlacement& placement)
 
 wxString LabelRenderer::VersionLine()
 {
-    const VVersionInfo& info = wxGetApp().GetVersionInfo();
+    const RunningProgram* program = RunningProgram::Get();
+    if (!program)
+        return " []";
+    const VVersionInfo& info = program->GetVersionInfo();
     return wxString::Format("%s [%s]", info.GetLegalCopyright(), info.GetProductVersion());
 }
 
 wxString LabelRenderer::FooterCredit()
 {
-    return wxGetApp().GetSetting("FooterCredit", DefaultFooterCredit);
+    const RunningProgram* program = RunningProgram::Get();
+    return program ? program->GetSetting("FooterCredit", DefaultFooterCredit) : wxString(DefaultFooterCredit);
 }
 
 void LabelRenderer::DrawFooter()

@@ -3,6 +3,7 @@
 #include "print/LabelLayout.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <wx/font.h>
 #include <wx/string.h>
@@ -11,7 +12,10 @@ class wxDC;
 class wxImage;
 class LabelDocument;
 struct LabelContent;
-class MDIChild;
+
+// Where the entries' styles come from: the caller reads them from the editor's fields.
+// No function, or no style for an entry: the default style.
+using EntryStyles = std::function<const FieldStyle*(int entry)>;
 
 // Draws one label's card at real size. The context must already map one logical
 // unit to one point on the output (MyPrintOut sets that up); only the pictures
@@ -19,12 +23,11 @@ class MDIChild;
 class LabelRenderer
 {
 public:
-    // `editor` supplies the entry styles; without it the default styles apply.
-    LabelRenderer(wxDC& dc, const LabelDocument& doc, const MDIChild* editor);
+    LabelRenderer(wxDC& dc, const LabelDocument& doc, EntryStyles styles);
     // Draws `content` in place of the document's own texts and pictures, with the
     // document's label size and flags: the card view draws what is typed without
     // writing it into the document.
-    LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, const MDIChild* editor);
+    LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, EntryStyles styles);
 
     void Draw();
 
@@ -57,7 +60,7 @@ private:
 
     wxDC& m_dc;
     const LabelContent& m_content;
-    const MDIChild* m_editor;
+    EntryStyles m_styles;
     LabelLayout m_layout;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last

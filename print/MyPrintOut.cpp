@@ -1,6 +1,5 @@
 #include "print/MyPrintOut.h"
 
-#include "editor/TextEditView.h"
 #include "print/PrintableArea.h"
 #include "print/PrinterCalibration.h"
 
@@ -12,7 +11,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MyPrintOut, wxDocPrintout);
 
 MyPrintOut::MyPrintOut() : wxDocPrintout(nullptr, "Printout") {}
 
-MyPrintOut::MyPrintOut(TextEditView* printView, const wxString& title)
+MyPrintOut::MyPrintOut(wxView* printView, const wxString& title)
     : wxDocPrintout(printView, title), view(printView)
 {
 }

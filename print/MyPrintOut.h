@@ -5,7 +5,6 @@
 #include <optional>
 #include <wx/docview.h>
 
-class TextEditView;
 class wxConfigBase;
 
 // The one page of a label, for printing and print preview.
@@ -14,11 +13,12 @@ class MyPrintOut : public wxDocPrintout
 public:
     // For creation by class name: title "Printout", nothing to draw.
     MyPrintOut();
-    MyPrintOut(TextEditView* view, const wxString& title);
+    MyPrintOut(wxView* view, const wxString& title);
 
     bool OnPrintPage(int page) override;
 
-    TextEditView* GetTextEditView() const { return view; }
+    // The label's view (a TextEditView) whose drawing is the page.
+    wxView* GetTextEditView() const { return view; }
 
     // Sets the context up so that one logical unit is one point on the output,
     // point 0, 0 at the printable area's top-left corner: on paper, and on the
@@ -35,7 +35,7 @@ private:
     // The printable area's corner seen from the context's origin, in points.
     PageMargins PrintableCorner(wxDC& dc, const PageGeometry& page);
 
-    TextEditView* view = nullptr;
+    wxView* view = nullptr;
     // The printer the page goes to, for its calibration.
     wxString TargetPrinter(wxDC& dc);
 

@@ -14,7 +14,7 @@ class wxSpinCtrl;
 class wxStaticText;
 
 // The tracks of an import and how they go on the tape: order, removal, tape length,
-// the split between the sides and the line format. Thin over document/TrackList.h;
+// the split between the sides and the line format. Thin over tracks/TrackList.h;
 // the caller fills the tracks and the label's state before Create and reads the plan
 // after the modal loop. OK is refused with a message while a side has more tracks
 // than its list has rows.

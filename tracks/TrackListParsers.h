@@ -9,7 +9,7 @@
 
 // The readers of playlists, CUE sheets and plain track lists. They work on the bytes
 // of a file and touch no file themselves, so they can be tested and fuzzed alone;
-// document/TrackListImport.h puts them together with the files they name.
+// tracks/TrackListImport.h puts them together with the files they name.
 
 // Limits of what a track list may hold: far more than a tape takes, far less than
 // would make the program stall on a wrong file.

@@ -1,7 +1,7 @@
 #include "update/Updateavailable.h"
 
-#include "app/QuillboxApp.h"
 #include "update/UpdateChecker.h"
+#include "version/RunningProgram.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
@@ -65,8 +65,10 @@ void Updateavailable::CreateControls()
 
 wxString Updateavailable::DownloadPage()
 {
-    return UpdateSettings::DownloadAddress(
-        wxGetApp().GetSetting(UpdateSettings::DownloadUrlKey, UpdateSettings::DownloadUrlDefault));
+    const RunningProgram* program = RunningProgram::Get();
+    const wxString setting = program ? program->GetSetting(UpdateSettings::DownloadUrlKey, UpdateSettings::DownloadUrlDefault)
+                                     : wxString(UpdateSettings::DownloadUrlDefault);
+    return UpdateSettings::DownloadAddress(setting);
 }
 
 void Updateavailable::OnLinkClicked(wxHyperlinkEvent& event)

@@ -7,4 +7,5 @@ list(APPEND QB_CORE_SOURCES
 )
 list(APPEND QB_GUI_SOURCES
   update/Updateavailable.cpp
+  update/UpdateCommand.cpp
 )

@@ -1,34 +1,30 @@
-#include "app/MainWindow.h"
-#include "app/QuillboxApp.h"
-#include "app/About.h"
+#include "update/UpdateCommand.h"
+
 #include "update/UpdateChecker.h"
 #include "update/Updateavailable.h"
+#include "version/RunningProgram.h"
+#include "version/vversioninfo.h"
 
 #include <wx/evtloop.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 // after msgdlg.h, which it builds on
 #include <wx/generic/msgdlgg.h>
+#include <wx/url.h>
 #include <wx/utils.h>
 
-void MainWindow::OnAbout(wxCommandEvent&)
+void CheckForUpdates(wxWindow* parent)
 {
-    About dialog(this, 10076, _("About"), wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    dialog.ShowModal();
-}
-
-void MainWindow::OnCheckForUpdates(wxCommandEvent&)
-{
-    const QuillboxApp& app = wxGetApp();
-    UpdateChecker checker(app.GetVersionInfo().GetProductVersion());
-    checker.SetTimeout(UpdateSettings::TimeoutSeconds(app.GetSetting(UpdateSettings::TimeoutKey, wxString())));
+    const RunningProgram& program = *RunningProgram::Get();
+    UpdateChecker checker(program.GetVersionInfo().GetProductVersion());
+    checker.SetTimeout(UpdateSettings::TimeoutSeconds(program.GetSetting(UpdateSettings::TimeoutKey, wxString())));
     // The windows go on painting while the server is waited for. A wait of a few
     // milliseconds lets the lower-priority redraws through as well.
     checker.SetWaitHandler([] {
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->DispatchTimeout(5);
     });
-    const wxURL address(app.GetSetting(UpdateSettings::ListUrlKey, UpdateSettings::ListUrlDefault));
+    const wxURL address(program.GetSetting(UpdateSettings::ListUrlKey, UpdateSettings::ListUrlDefault));
 
     bool newer = false;
     {
@@ -40,7 +36,7 @@ void MainWindow::OnCheckForUpdates(wxCommandEvent&)
 
     if (newer)
     {
-        auto* dialog = new Updateavailable(this, 10038, _("Update available"), wxDefaultPosition, wxSize(400, 300),
+        auto* dialog = new Updateavailable(parent, 10038, _("Update available"), wxDefaultPosition, wxSize(400, 300),
                                            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         dialog->ShowModal();
         dialog->Destroy();
