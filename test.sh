@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite headless:
+#  0. the includes between the source folders (.ci/check-includes.py),
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox), then the installed tree and the
 #     Debian package (.ci/check-install.sh: as root it also installs and purges the package),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -7,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps.sh
+.ci/check-includes.py
 jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_GUI=ON -DQUILLBOX_TESTS=ON -DQUILLBOX_BENCH=ON \

@@ -2,7 +2,7 @@
 # Installs, with apt-get, whatever of the build and test dependencies is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libtag1-dev sox libsox-fmt-all
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,14 +1,18 @@
 #include "app/MainWindow.h"
 
+#include "app/About.h"
 #include "app/LabelDropTarget.h"
-#include "app/LabelMenus.h"
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
 #include "editor/CardView.h"
+#include "editor/EntryCommands.h"
+#include "editor/LabelMenus.h"
 #include "editor/MDIChild.h"
-#include "dialogs/PrinterCalibrationDialog.h"
-#include "dialogs/TrackImportDialog.h"
-#include "resources/Pictures.h"
+#include "label/LabelDocument.h"
+#include "pictures/BackgroundImagesCommand.h"
+#include "print/PrinterCalibrationDialog.h"
+#include "resources/PictureBitmaps.h"
+#include "tracks/TrackImportDialog.h"
+#include "update/UpdateCommand.h"
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
@@ -27,7 +31,6 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
-#include <map>
 #include <vector>
 
 wxIMPLEMENT_CLASS(MainWindow, wxDocMDIParentFrame);
@@ -105,13 +108,6 @@ gboolean CentreOnceSized(GtkWidget* widget, GdkEvent*, gpointer)
 }
 #endif
 } // namespace
-
-void SetMainStatusText(const wxString& text, int field)
-{
-    auto* frame = wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxFrame);
-    if (frame && frame->GetStatusBar())
-        frame->GetStatusBar()->SetStatusText(text, field);
-}
 
 MainWindow::MainWindow(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
                        const wxPoint& pos, const wxSize& size, long style)
@@ -202,24 +198,12 @@ void MainWindow::BuildControls()
 
 wxBitmap MainWindow::BitmapByName(const wxString& name)
 {
-    // Each label's menu bar shows a dozen of these: decoded once, then shared (a bitmap
-    // copy shares its data until one of them is changed). Kept to the end of the run.
-    static auto* const decoded = new std::map<wxString, wxBitmap>;
-    auto found = decoded->find(name);
-    if (found == decoded->end())
-    {
-        const char* const* xpm = FindPictureXpm(name);
-        found = decoded->emplace(name, xpm ? wxBitmap(xpm) : wxNullBitmap).first;
-    }
-    return found->second;
+    return PictureBitmap(name);
 }
 
 wxIcon MainWindow::IconByName(const wxString& name)
 {
-    if (name != "INLAY.ICO")
-        return wxNullIcon;
-    static auto* const icon = new wxIcon(FindPictureXpm(name));
-    return *icon;
+    return PictureIcon(name);
 }
 
 void MainWindow::OnUpdateToolbar(wxUpdateUIEvent&)
@@ -253,7 +237,10 @@ bool MainWindow::IsCardViewShown() const
 void MainWindow::ShowCardView(bool show)
 {
     if (show && !m_cardView)
+    {
         m_cardView = new CardView(this);
+        m_cardView->Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnCardViewClose, this);
+    }
     if (m_cardView && show != m_cardViewShown)
     {
         // GTK can mark a window shown when a map from an earlier showing arrives after
@@ -277,6 +264,18 @@ void MainWindow::ShowCardView(bool show)
     CheckCardViewItems();
 }
 
+void MainWindow::OnCardViewClose(wxCloseEvent& event)
+{
+    // The close button hides the window as the menu item does; the main frame owns it.
+    if (event.CanVeto())
+    {
+        event.Veto();
+        ShowCardView(false);
+        return;
+    }
+    event.Skip();
+}
+
 void MainWindow::CheckCardViewItems()
 {
     const bool shown = IsCardViewShown();
@@ -298,6 +297,47 @@ void MainWindow::OnUpdateCardView(wxUpdateUIEvent& event)
 {
     event.Enable(true);
     event.Check(IsCardViewShown());
+}
+
+void MainWindow::OnEntryCut(wxCommandEvent&)
+{
+    CutEntry();
+}
+
+void MainWindow::OnEntryCopy(wxCommandEvent&)
+{
+    CopyEntry();
+}
+
+void MainWindow::OnEntryPaste(wxCommandEvent&)
+{
+    PasteEntry();
+}
+
+void MainWindow::OnEntryMoveUp(wxCommandEvent&)
+{
+    MoveEntries(*this, true);
+}
+
+void MainWindow::OnEntryMoveDown(wxCommandEvent&)
+{
+    MoveEntries(*this, false);
+}
+
+void MainWindow::OnSelectBackgroundImages(wxCommandEvent&)
+{
+    SelectBackgroundImages(*this);
+}
+
+void MainWindow::OnAbout(wxCommandEvent&)
+{
+    About dialog(this, 10076, _("About"), wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.ShowModal();
+}
+
+void MainWindow::OnCheckForUpdates(wxCommandEvent&)
+{
+    CheckForUpdates(this);
 }
 
 void MainWindow::OnPrinterCalibration(wxCommandEvent&)

@@ -8,9 +8,6 @@ class wxIcon;
 class wxIdleEvent;
 class wxMenuEvent;
 
-// Writes into a field of the main frame's status bar (0: help texts, 1: progress).
-void SetMainStatusText(const wxString& text, int field);
-
 class MainWindow : public wxDocMDIParentFrame
 {
 public:
@@ -28,13 +25,13 @@ public:
     void OnRemoveLabel(wxCommandEvent& event);
     void OnUpdateToolbar(wxUpdateUIEvent& event);
 
-    // Whole-entry clipboard and moves (editor/EntryCommands.cpp).
+    // Whole-entry clipboard and moves (editor/EntryCommands.h).
     void OnEntryCut(wxCommandEvent& event);
     void OnEntryCopy(wxCommandEvent& event);
     void OnEntryPaste(wxCommandEvent& event);
     void OnEntryMoveUp(wxCommandEvent& event);
     void OnEntryMoveDown(wxCommandEvent& event);
-    // Background images (dialogs/labelOptions.cpp), About and the update check (dialogs/).
+    // Background images (pictures/), About and the update check (update/).
     void OnSelectBackgroundImages(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdates(wxCommandEvent& event);
@@ -53,6 +50,7 @@ public:
 private:
     void OnMenuHighlight(wxMenuEvent& event);
     void OnIdle(wxIdleEvent& event);
+    void OnCardViewClose(wxCloseEvent& event);
     CardView* m_cardView = nullptr;
     bool m_cardViewShown = false;
 

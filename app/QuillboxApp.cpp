@@ -2,7 +2,7 @@
 
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
-#include "document/LabelDocument.h"
+#include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
 #include "resources/Pictures.h"
@@ -13,6 +13,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/splash.h>
+#include <wx/statusbr.h>
 
 wxIMPLEMENT_CLASS(QuillboxApp, wxApp);
 
@@ -79,6 +80,13 @@ void QuillboxApp::SaveRecentFiles()
 wxString QuillboxApp::GetSetting(const wxString& key, const wxString& defaultValue) const
 {
     return m_config ? m_config->Read("/settings/" + key, defaultValue) : defaultValue;
+}
+
+void QuillboxApp::ShowStatusText(const wxString& text, int field)
+{
+    auto* frame = wxDynamicCast(GetTopWindow(), wxFrame);
+    if (frame && frame->GetStatusBar())
+        frame->GetStatusBar()->SetStatusText(text, field);
 }
 
 int QuillboxApp::OnExit()

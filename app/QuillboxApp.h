@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorHost.h"
+#include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
 #include <wx/app.h>
@@ -11,7 +13,7 @@ class wxDocument;
 class wxView;
 class MDIChild;
 
-class QuillboxApp : public wxApp
+class QuillboxApp : public wxApp, public RunningProgram, public EditorHost
 {
 public:
     QuillboxApp();
@@ -20,19 +22,21 @@ public:
     int OnExit() override;
 
     // Builds and shows the editor frame of a new view.
-    MDIChild* CreateEditorFrame(wxDocument* doc, wxView* view);
+    MDIChild* CreateEditorFrame(wxDocument* doc, wxView* view) override;
 
     // The whole-entry clipboard shared by all open labels (not the system clipboard).
-    void SetEntryClipboard(const wxString& text) { EntryClipboard = text; }
-    wxString GetEntryClipboard() const { return EntryClipboard; }
+    void SetEntryClipboard(const wxString& text) override { EntryClipboard = text; }
+    wxString GetEntryClipboard() const override { return EntryClipboard; }
 
     wxDocManager* GetDocManager() const { return m_docManager; }
-    wxConfigBase* GetConfig() const { return m_config; }
-    const VVersionInfo& GetVersionInfo() const { return m_versionInfo; }
+    wxConfigBase* GetConfig() const override { return m_config; }
+    const VVersionInfo& GetVersionInfo() const override { return m_versionInfo; }
 
     // A setting from the "/settings" group of the configuration store, or the default
     // when it is not there (settings are read, never written, by the program).
-    wxString GetSetting(const wxString& key, const wxString& defaultValue) const;
+    wxString GetSetting(const wxString& key, const wxString& defaultValue) const override;
+    // Writes into a field of the main frame's status bar.
+    void ShowStatusText(const wxString& text, int field) override;
 
 private:
     void SaveRecentFiles();

@@ -1,13 +1,11 @@
 #include "editor/CardView.h"
 
-#include "app/MainWindow.h"
-#include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
-#include "render/CardHitTest.h"
-#include "render/LabelRenderer.h"
+#include "label/LabelDocument.h"
+#include "pictures/PictureFile.h"
+#include "print/CardHitTest.h"
+#include "print/LabelRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +101,6 @@ CardView::CardView(wxFrame* mainFrame)
             Sync();
     });
     Bind(wxEVT_TIMER, &CardView::OnPoll, this);
-    Bind(wxEVT_CLOSE_WINDOW, &CardView::OnClose, this);
     m_poll.Start(PollMilliseconds);
 }
 
@@ -138,7 +135,7 @@ CardView::Snapshot CardView::Take() const
         return s;
     // Only a label the document manager still holds: a closing tab may linger as the
     // active child for a moment after its document is gone.
-    for (wxDocument* d : wxGetApp().GetDocManager()->GetDocumentsVector())
+    for (wxDocument* d : wxDocManager::GetDocumentManager()->GetDocumentsVector())
     {
         auto* label = wxDynamicCast(d, LabelDocument);
         if (label && label->GetEditorFrame() == active)
@@ -224,7 +221,7 @@ void CardView::Render()
             wxGCDC gc(mem);
             gc.SetUserScale(m_scale, m_scale);
             gc.SetLogicalOrigin(sheet.x, sheet.y);
-            LabelRenderer(gc, *m_shown.doc, texts, m_shown.editor).Draw();
+            LabelRenderer(gc, *m_shown.doc, texts, FieldStylesOf(m_shown.editor)).Draw();
         }
         else
         {
@@ -369,17 +366,4 @@ void CardView::OnMotion(wxMouseEvent& event)
         m_canvas->UnsetToolTip();
     else
         m_canvas->SetToolTip(tip);
-}
-
-void CardView::OnClose(wxCloseEvent& event)
-{
-    // The close button hides the window as the menu item does; the main frame owns it.
-    auto* main = wxDynamicCast(GetParent(), MainWindow);
-    if (event.CanVeto() && main)
-    {
-        event.Veto();
-        main->ShowCardView(false);
-        return;
-    }
-    event.Skip();
 }

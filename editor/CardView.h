@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/LabelContent.h"
-#include "render/LabelLayout.h"
+#include "label/LabelContent.h"
+#include "print/LabelLayout.h"
 
 #include <array>
 #include <optional>
@@ -88,7 +88,6 @@ private:
     void OnWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
-    void OnClose(wxCloseEvent& event);
 
     wxScrolledCanvas* m_canvas = nullptr;
     wxTimer m_poll;

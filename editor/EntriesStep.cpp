@@ -1,6 +1,6 @@
 #include "editor/EntriesStep.h"
 
-#include "document/LabelDocument.h"
+#include "label/LabelDocument.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/FieldStyle.h"
-#include "document/LabelHistory.h"
+#include "label/FieldStyle.h"
+#include "label/LabelHistory.h"
 
 #include <vector>
 #include <wx/cmdproc.h>

@@ -1,20 +1,18 @@
-#include "app/MainWindow.h"
+#include "editor/EntryCommands.h"
 
-#include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/LabelHistory.h"
+#include "editor/EditorHost.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
 #include "editor/EntryShift.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
+#include "label/LabelDocument.h"
+#include "label/LabelHistory.h"
 
 #include <algorithm>
 #include <wx/intl.h>
+#include <wx/mdi.h>
 #include <wx/textctrl.h>
-
-// Whole-entry Cut, Copy and Paste through the program's own clipboard, and the
-// moves of texts along the entry order. Texts move; each field keeps its style.
 
 namespace
 {
@@ -23,7 +21,25 @@ wxTextCtrl* FocusedTextControl()
     return wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
 }
 
-void MoveEntries(MainWindow& mainFrame, bool up)
+// Cut and Paste give the focused entry a new text, as one undo step of its label.
+void ReplaceEntryText(wxTextCtrl* control, const wxString& text, const wxString& name)
+{
+    int entry = 0;
+    LabelDocument* doc = LabelOfField(dynamic_cast<EntryField*>(control), &entry);
+    LabelHistory* history = doc ? doc->GetHistory() : nullptr;
+    if (!history)
+    {
+        control->ChangeValue(text);
+        control->MarkDirty();
+        return;
+    }
+    auto* step = new EntriesStep(doc, name);
+    step->SetText(entry, text);
+    history->Submit(step);
+}
+} // namespace
+
+void MoveEntries(wxMDIParentFrame& mainFrame, bool up)
 {
     EntryField* focused = FocusedEntryField();
     auto* child = wxDynamicCast(mainFrame.GetActiveChild(), MDIChild);
@@ -75,53 +91,25 @@ void MoveEntries(MainWindow& mainFrame, bool up)
     history->Submit(step);
 }
 
-// Cut and Paste give the focused entry a new text, as one undo step of its label.
-void ReplaceEntryText(wxTextCtrl* control, const wxString& text, const wxString& name)
-{
-    int entry = 0;
-    LabelDocument* doc = LabelOfField(dynamic_cast<EntryField*>(control), &entry);
-    LabelHistory* history = doc ? doc->GetHistory() : nullptr;
-    if (!history)
-    {
-        control->ChangeValue(text);
-        control->MarkDirty();
-        return;
-    }
-    auto* step = new EntriesStep(doc, name);
-    step->SetText(entry, text);
-    history->Submit(step);
-}
-} // namespace
-
-void MainWindow::OnEntryCut(wxCommandEvent&)
+void CutEntry()
 {
     wxTextCtrl* field = FocusedTextControl();
     if (!field)
         return;
-    wxGetApp().SetEntryClipboard(field->GetValue());
+    EditorHost::Get()->SetEntryClipboard(field->GetValue());
     ReplaceEntryText(field, wxString(), _("Cut"));
 }
 
-void MainWindow::OnEntryCopy(wxCommandEvent&)
+void CopyEntry()
 {
     if (wxTextCtrl* field = FocusedTextControl())
-        wxGetApp().SetEntryClipboard(field->GetValue());
+        EditorHost::Get()->SetEntryClipboard(field->GetValue());
 }
 
-void MainWindow::OnEntryPaste(wxCommandEvent&)
+void PasteEntry()
 {
     wxTextCtrl* field = FocusedTextControl();
     if (!field)
         return;
-    ReplaceEntryText(field, wxGetApp().GetEntryClipboard(), _("Paste"));
-}
-
-void MainWindow::OnEntryMoveUp(wxCommandEvent&)
-{
-    MoveEntries(*this, true);
-}
-
-void MainWindow::OnEntryMoveDown(wxCommandEvent&)
-{
-    MoveEntries(*this, false);
+    ReplaceEntryText(field, EditorHost::Get()->GetEntryClipboard(), _("Paste"));
 }

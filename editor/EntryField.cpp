@@ -107,13 +107,7 @@ int EntryField::RowHeight(wxWindow* window)
 
 wxFont EntryField::MakeFont(const FieldStyle& style, int pointSize)
 {
-    // A hand-edited file may ask for any size; the style keeps it, the font gets a usable one.
-    return wxFont(wxFontInfo(std::clamp(pointSize, 1, 400))
-                      .Family(style.family)
-                      .FaceName(style.face)
-                      .Style(style.style)
-                      .Weight(style.weight)
-                      .Underlined(style.underline));
+    return style.MakeFont(pointSize);
 }
 
 void EntryField::SetFieldStyle(const FieldStyle& style)

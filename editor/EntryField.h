@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/FieldStyle.h"
+#include "label/FieldStyle.h"
 
 #include <wx/textctrl.h>
 

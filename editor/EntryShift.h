@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/LabelRecord.h"
+#include "label/LabelRecord.h"
 
 #include <array>
 #include <vector>

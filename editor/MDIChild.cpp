@@ -1,15 +1,14 @@
 #include "editor/MDIChild.h"
 
-#include "app/LabelMenus.h"
-#include "app/MainWindow.h"
-#include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/LabelHistory.h"
 #include "editor/EntriesStep.h"
-#include "document/TrackList.h"
 #include "editor/EntryField.h"
 #include "editor/EntryNavigation.h"
+#include "editor/LabelMenus.h"
 #include "editor/TextEditView.h"
+#include "label/LabelDocument.h"
+#include "label/LabelHistory.h"
+#include "resources/PictureBitmaps.h"
+#include "tracks/TrackList.h"
 
 #include <algorithm>
 #include <wx/icon.h>
@@ -39,7 +38,7 @@ MDIChild::MDIChild(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWi
     // style needs no text attributes.
     SetFont(EntryField::MakeFont(FieldStyle(), FieldStyle().pointSize));
     BuildEditorControls();
-    SetIcon(MainWindow::IconByName("INLAY.ICO"));
+    SetIcon(PictureIcon("INLAY.ICO"));
 
     // Keys reach the frame from the focused field before GTK moves the focus itself.
     Bind(wxEVT_CHAR_HOOK, &MDIChild::OnCharHook, this);
@@ -209,9 +208,62 @@ void MDIChild::BuildEditorControls()
         history->SetMenuStrings();
     }
 
-    wxDocManager* manager = wxGetApp().GetDocManager();
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
     manager->FileHistoryUseMenu(m_fileMenu);
     manager->FileHistoryAddFilesToMenu(m_fileMenu);
+}
+
+bool MDIChild::IsAnyFieldEdited() const
+{
+    for (const EntryField* field : m_fields)
+        if (field && field->IsModified())
+            return true;
+    return false;
+}
+
+void MDIChild::MarkFieldsEdited(bool edited)
+{
+    for (EntryField* field : m_fields)
+    {
+        if (!field)
+            continue;
+        if (edited)
+            field->MarkDirty();
+        else
+            field->DiscardEdits();
+    }
+}
+
+void MDIChild::ShowModifiedState()
+{
+    wxDocument* doc = GetDocument();
+    if (auto* view = wxDynamicCast(doc ? doc->GetFirstView() : nullptr, TextEditView))
+        view->ShowModifiedState();
+}
+
+const FieldStyle& MDIChild::GetEntryStyle(int entry) const
+{
+    return m_fields[entry]->GetFieldStyle();
+}
+
+void MDIChild::SetEntryStyle(int entry, const FieldStyle& style)
+{
+    m_fields[entry]->SetFieldStyle(style);
+}
+
+wxString MDIChild::GetEntryValue(int entry) const
+{
+    return m_fields[entry]->GetValue();
+}
+
+std::function<const FieldStyle*(int entry)> FieldStylesOf(const MDIChild* frame)
+{
+    if (!frame)
+        return {};
+    return [frame](int entry) -> const FieldStyle* {
+        const EntryField* field = frame->Field(entry);
+        return field ? &field->GetFieldStyle() : nullptr;
+    };
 }
 
 void MDIChild::DetachHistory()

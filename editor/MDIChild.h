@@ -1,8 +1,10 @@
 #pragma once
 
-#include "document/LabelRecord.h"
+#include "editor/LabelFields.h"
+#include "label/LabelRecord.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 #include <wx/docmdi.h>
 
@@ -19,7 +21,7 @@ class wxMouseEvent;
 class wxScrolledWindow;
 
 // The editor frame of one label: its own menu bar and the 74 entry fields.
-class MDIChild : public wxDocMDIChildFrame
+class MDIChild : public wxDocMDIChildFrame, public LabelFields
 {
 public:
     MDIChild(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, wxWindowID id, const wxString& title,
@@ -42,6 +44,17 @@ public:
 
     // Menu help goes to the main frame's status bar: this frame has none.
     void DoGiveHelp(const wxString& text, bool show) override;
+
+    // What the label's document reaches of the fields.
+    MDIChild* GetFieldsFrame() override { return this; }
+    bool IsAnyFieldEdited() const override;
+    void MarkFieldsEdited(bool edited) override;
+    void ShowModifiedState() override;
+    bool TakeFieldTexts() override { return TransferDataFromWindow(); }
+    bool ShowFieldTexts() override { return TransferDataToWindow(); }
+    const FieldStyle& GetEntryStyle(int entry) const override;
+    void SetEntryStyle(int entry, const FieldStyle& style) override;
+    wxString GetEntryValue(int entry) const override;
 
     // Writes several entries as one change (an import): each field keeps its style, and
     // the fields whose text changes count as edited. Returns whether anything changed.
@@ -68,3 +81,7 @@ private:
     LabelDocument* m_label = nullptr; // null once the label closes
     wxScrolledWindow* m_panel = nullptr;
 };
+
+// The styles of `frame`'s fields, entry by entry, for drawing the card; without a frame
+// (or a field) the default styles are drawn.
+std::function<const FieldStyle*(int entry)> FieldStylesOf(const MDIChild* frame);

@@ -1,20 +1,21 @@
 #include "editor/TextEditView.h"
 
-#include "app/LabelMenus.h"
-#include "app/MainWindow.h"
-#include "app/QuillboxApp.h"
-#include "dialogs/FontStyleDialog.h"
-#include "document/LabelDocument.h"
-#include "document/LabelHistory.h"
+#include "editor/EditorHost.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
+#include "editor/FontStyleDialog.h"
+#include "editor/LabelMenus.h"
 #include "editor/MDIChild.h"
-#include "render/LabelRenderer.h"
-#include "render/MyPrintOut.h"
-#include "render/PdfExport.h"
+#include "label/LabelDocument.h"
+#include "label/LabelHistory.h"
+#include "print/LabelRenderer.h"
+#include "print/MyPrintOut.h"
+#include "print/PdfExport.h"
+#include "version/RunningProgram.h"
 
-#include <wx/intl.h>
 #include <memory>
+#include <wx/app.h>
+#include <wx/intl.h>
 #include <wx/choicdlg.h>
 #include <wx/cmndata.h>
 #include <wx/filedlg.h>
@@ -130,7 +131,7 @@ void TextEditView::OnDraw(wxDC* dc)
     // The printed texts are the texts on screen; a failed transfer keeps the old ones.
     if (frame)
         frame->TransferDataFromWindow();
-    LabelRenderer(*dc, *GetLabelDocument(), frame).Draw();
+    LabelRenderer(*dc, *GetLabelDocument(), FieldStylesOf(frame)).Draw();
     SetMainStatusText(wxEmptyString, 1);
 }
 
@@ -139,7 +140,8 @@ wxPrintout* TextEditView::OnCreatePrintout()
     if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
         return nullptr;
     auto* printout = new MyPrintOut(this, GetDocument()->GetUserReadableName());
-    printout->SetCalibrations(wxGetApp().GetConfig());
+    RunningProgram* program = RunningProgram::Get();
+    printout->SetCalibrations(program ? program->GetConfig() : nullptr);
     return printout;
 }
 
@@ -155,7 +157,7 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
 
     const wxString papers[] = {_("A4"), _("US Letter")};
     wxSingleChoiceDialog paper(parent, _("Paper:"), _("Export as PDF"), 2, papers);
-    const wxPaperSize setUp = wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().GetPaperId();
+    const wxPaperSize setUp = wxDocManager::GetDocumentManager()->GetPageSetupDialogData().GetPrintData().GetPaperId();
     paper.SetSelection(setUp == wxPAPER_LETTER ? 1 : 0);
     if (paper.ShowModal() != wxID_OK)
         return;
@@ -174,7 +176,7 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
 
 bool TextEditView::OnCreate(wxDocument* doc, long)
 {
-    frame = wxGetApp().CreateEditorFrame(doc, this);
+    frame = EditorHost::Get()->CreateEditorFrame(doc, this);
     frame->Show(true);
     Activate(true);
     return true;
@@ -188,7 +190,7 @@ bool TextEditView::OnClose(bool deleteWindow)
     if (frame)
         frame->DetachHistory();
     if (frame)
-        wxGetApp().GetDocManager()->FileHistoryRemoveMenu(frame->GetMenuBar()->GetMenu(0));
+        wxDocManager::GetDocumentManager()->FileHistoryRemoveMenu(frame->GetMenuBar()->GetMenu(0));
     if (deleteWindow && frame)
     {
         frame->Destroy();

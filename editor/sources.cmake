@@ -10,4 +10,6 @@ list(APPEND QB_GUI_SOURCES
   editor/EntryCommands.cpp
   editor/EntriesStep.cpp
   editor/CardView.cpp
+  editor/FontStyleDialog.cpp
+  editor/LabelMenus.cpp
 )

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the label reader. Whatever it accepts must also
 // survive the writer, and a second round through both must change nothing.
-#include "document/LabelFile.h"
+#include "label/LabelFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the track-list readers: the text decoding and the playlist,
 // CUE sheet and plain text parsers, then the side split and the entry texts of
 // whatever they accept. Nothing may crash, and what is accepted must keep the limits.
-#include "document/TrackList.h"
-#include "document/TrackListParsers.h"
+#include "tracks/TrackList.h"
+#include "tracks/TrackListParsers.h"
 
 #include <cstdint>
 #include <cstdlib>

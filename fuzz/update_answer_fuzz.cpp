@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the update check's reading of the server's answer: once as a
 // whole HTTP answer, once as the version list itself. The bytes come over plain HTTP,
 // so none of them may crash, hang or recurse without bound.
-#include "dialogs/HttpGet.h"
-#include "dialogs/VersionList.h"
+#include "update/HttpGet.h"
+#include "update/VersionList.h"
 
 #include <cstdint>
 #include <cstdlib>

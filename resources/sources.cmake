@@ -3,3 +3,6 @@
 list(APPEND QB_CORE_SOURCES
   resources/Pictures.cpp
 )
+list(APPEND QB_GUI_SOURCES
+  resources/PictureBitmaps.cpp
+)

@@ -1,4 +1,4 @@
-#include "document/LabelFile.h"
+#include "label/LabelFile.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/colour.h>

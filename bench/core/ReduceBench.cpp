@@ -1,7 +1,7 @@
 // The reduction every large background picture goes through once, when it is loaded:
 // a 12-megapixel photo (decoded at full size) to the front's 600 dpi size.
 
-#include "document/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

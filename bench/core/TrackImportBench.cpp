@@ -2,7 +2,7 @@
 // the same files: the import should cost little more than TagLib's own reading.
 // The files are made at start (MP3 and FLAC through sox when it is there, else WAV),
 // each with its own tags, and removed at the end.
-#include "document/TrackListImport.h"
+#include "tracks/TrackListImport.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>

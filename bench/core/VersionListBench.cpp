@@ -1,7 +1,7 @@
 // Reading the largest answers the update check accepts (1 MiB): the time grows with the
 // size of the list, not with its number of lines or the depth of its group headings.
-#include "dialogs/HttpGet.h"
-#include "dialogs/VersionList.h"
+#include "update/HttpGet.h"
+#include "update/VersionList.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
+#include "label/LabelDocument.h"
 #include "editor/CardView.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"

@@ -2,13 +2,13 @@
 // each open label adds to the resident memory. BM_BareFrameOf74Fields is the floor
 // the others compare with: the same window tree of plain text fields, nothing of ours.
 
-#include "app/LabelMenus.h"
+#include "editor/LabelMenus.h"
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/LabelFile.h"
-#include "document/LabelHistory.h"
-#include "document/SafeFile.h"
+#include "label/LabelDocument.h"
+#include "label/LabelFile.h"
+#include "label/LabelHistory.h"
+#include "label/SafeFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 

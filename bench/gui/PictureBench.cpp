@@ -4,12 +4,12 @@
 // files at the scale the loader picks.
 
 #include "app/QuillboxApp.h"
-#include "document/JpegDecode.h"
-#include "document/LabelDocument.h"
-#include "document/LabelFile.h"
-#include "document/PictureFile.h"
-#include "document/SafeFile.h"
-#include "render/LabelLayout.h"
+#include "pictures/JpegDecode.h"
+#include "label/LabelDocument.h"
+#include "label/LabelFile.h"
+#include "pictures/PictureFile.h"
+#include "label/SafeFile.h"
+#include "print/LabelLayout.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

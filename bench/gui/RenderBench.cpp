@@ -6,14 +6,14 @@
 // (what "Print to File" does).
 
 #include "app/QuillboxApp.h"
-#include "document/LabelDocument.h"
-#include "document/PictureFile.h"
+#include "label/LabelDocument.h"
+#include "pictures/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
-#include "render/LabelRenderer.h"
-#include "render/MyPrintOut.h"
-#include "render/PdfExport.h"
+#include "print/LabelRenderer.h"
+#include "print/MyPrintOut.h"
+#include "print/PdfExport.h"
 
 #include <gtk/gtk.h>
 #include <memory>

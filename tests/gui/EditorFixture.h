@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GuiTest.h"
+#include "tests/gui/GuiTest.h"
 
-#include "document/LabelDocument.h"
+#include "label/LabelDocument.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"

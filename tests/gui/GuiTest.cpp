@@ -1,4 +1,4 @@
-#include "GuiTest.h"
+#include "tests/gui/GuiTest.h"
 #include "tests/support/AppHarness.h"
 
 #include <cstdio>

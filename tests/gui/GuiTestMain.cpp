@@ -1,7 +1,7 @@
 // Test main of the GUI tests: starts the real application, runs the tests inside it,
 // and closes it the way the program closes.
 
-#include "GuiTest.h"
+#include "tests/gui/GuiTest.h"
 #include "tests/support/AppHarness.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "PrintOutput.h"
+#include "tests/gui/PrintOutput.h"
 
-#include "render/PdfExport.h"
+#include "print/PdfExport.h"
 
 #include <cstdio>
 #include <fstream>

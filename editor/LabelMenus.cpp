@@ -1,0 +1,209 @@
+#include "editor/LabelMenus.h"
+
+#include "resources/PictureBitmaps.h"
+
+#include <algorithm>
+#include <iterator>
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace
+{
+enum class Kind
+{
+    Normal,
+    Check,
+    EditorCheck, // a check item in the editor's menu bar, a normal one in the main frame's
+    WindowCheck, // a check item that shows a window: enabled in every frame, even without a label
+    Separator
+};
+
+struct Row
+{
+    int id;
+    const char* label;
+    const char* help;
+    const char* picture;
+    Kind kind;
+    bool editorOnly;
+};
+
+const Row fileRows[] = {
+    {wxID_NEW, "&New", "New Project", "new.xpm", Kind::Normal, false},
+    {wxID_OPEN, "&Open...", "Open existing label design", "open.xpm", Kind::Normal, false},
+    {wxID_SAVE, "&Save\tCtrl+S", "Save Label", "save.xpm", Kind::Normal, false},
+    {wxID_SAVEAS, "Save &As...", "Save Label as new name", "filesaveas.xpm", Kind::Normal, false},
+    {wxID_CLOSE, "&Close", "Close document", nullptr, Kind::Normal, true},
+    {wxID_CLOSE_ALL, "Close All", "Close All Labels", nullptr, Kind::Normal, false},
+    {wxID_REMOVE, "&Remove...", "Delete existing label design", "delete.xpm", Kind::Normal, false},
+    {wxID_PRINT, "&Print...", "Print the selected label", "print.xpm", Kind::Normal, false},
+    {wxID_PREVIEW, "Print Preview...", "Print-preview the current file.", "preview.xpm", Kind::Normal, false},
+    {Cmd::ExportPdf, "Export as PDF...", "Save the label's page as a PDF file", nullptr, Kind::Normal, false},
+    {Cmd::ImportTrackList, "Import Track List...",
+     "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", nullptr, Kind::Normal,
+     false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {wxID_EXIT, "Exit...", "Leave program", "quit.xpm", Kind::Normal, false},
+};
+
+const Row editRows[] = {
+    {wxID_CUT, "Cut", "Remove entry to the clipboard", "cut.xpm", Kind::Normal, false},
+    {wxID_COPY, "Copy", "Copy entry to the clipboard", "copy.xpm", Kind::Normal, false},
+    {wxID_PASTE, "Paste", "Paste clipboard to entry", "paste.xpm", Kind::Normal, false},
+    {wxID_UP, "Move up", "Delete entry and move following entries up", "up.xpm", Kind::Normal, false},
+    {wxID_DOWN, "Move Down", "Move all entries down", "down.xpm", Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    // The label's history renames these after the step they take back or do again.
+    {wxID_UNDO, "&Undo\tCtrl+Z", "Undo the last change", nullptr, Kind::Normal, false},
+    {wxID_REDO, "&Redo\tCtrl+Shift+Z", "Redo the last change undone", nullptr, Kind::Normal, false},
+};
+
+const Row formatRows[] = {
+    {Cmd::Font, "Font", "", "stock_font-16.png", Kind::Normal, false},
+    {wxID_BOLD, "Bold", "", "stock_text_bold-16.png", Kind::Normal, false},
+    {wxID_ITALIC, "Italic", "", "stock_text_italic-16.png", Kind::Normal, false},
+    {wxID_UNDERLINE, "Underline", "", "stock_text_underlined-16.png", Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {wxID_JUSTIFY_LEFT, "Align Left", "", "stock_text_left-16.png", Kind::Normal, false},
+    {wxID_JUSTIFY_CENTER, "Align Centre", "", "stock_text_center-16.png", Kind::Normal, false},
+    {wxID_JUSTIFY_RIGHT, "Align Right", "", "stock_text_right-16.png", Kind::Normal, false},
+};
+
+const Row optionRows[] = {
+    {Cmd::FullSheet, "Full Sheet", "Select full size back of label", nullptr, Kind::Check, false},
+    {Cmd::DatLabel, "DAT Label", "Select DAT Label size", nullptr, Kind::EditorCheck, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::TopLeft, "Top Left", "", "top-left-16.png", Kind::EditorCheck, false},
+    {Cmd::TopRight, "Top Right", "", "top-right-16.png", Kind::EditorCheck, false},
+    {Cmd::BottomLeft, "Bottom Left", "", "bottom-left-16.png", Kind::EditorCheck, false},
+    {Cmd::BottomRight, "Bottom Right", "", "bottom-right-16.png", Kind::EditorCheck, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::PrinterCalibration, "Printer calibration...", "Correct where and how large a printer prints", nullptr,
+     Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::CardView, "Card View\tF8", "Show or hide the live view of the label's card", nullptr, Kind::WindowCheck,
+     false},
+};
+
+// The main frame shows when no label is open: these need one, those do not.
+const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList};
+const int needNoLabel[] = {Cmd::PrinterCalibration, Cmd::CardView};
+
+bool Listed(const int* begin, const int* end, int id)
+{
+    return std::find(begin, end, id) != end;
+}
+
+const Row helpRows[] = {
+    {wxID_ABOUT, "About...", "", "help.xpm", Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::CheckForUpdates, "Check for &updates", "Check the web for new version of this program.", nullptr,
+     Kind::Normal, false},
+};
+
+// GTK gives the stock Cut, Copy and Paste items the keys Ctrl+X, Ctrl+C and Ctrl+V. In an
+// entry field those keys cut and paste selected text through the system clipboard, so
+// the whole-entry commands must not advertise (or take) them.
+bool KeepsNoStockKey(int id)
+{
+    return id == wxID_CUT || id == wxID_COPY || id == wxID_PASTE;
+}
+
+void DropStockKey(wxMenuItem* item)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = item->GetMenuItem();
+    if (!widget)
+        return;
+    GList* closures = gtk_widget_list_accel_closures(widget);
+    for (GList* node = closures; node; node = node->next)
+    {
+        auto* closure = static_cast<GClosure*>(node->data);
+        if (GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure))
+            gtk_accel_group_disconnect(group, closure);
+    }
+    g_list_free(closures);
+#else
+    (void)item;
+#endif
+}
+
+template <size_t N>
+const Row* FindRow(const Row (&rows)[N], int id)
+{
+    for (const Row& row : rows)
+        if (row.kind != Kind::Separator && row.id == id)
+            return &row;
+    return nullptr;
+}
+
+template <size_t N>
+wxMenu* BuildMenu(const Row (&rows)[N], MenuBarKind bar, bool disableInMainFrame)
+{
+    const bool editor = bar == MenuBarKind::Editor;
+    auto* menu = new wxMenu;
+    for (const Row& row : rows)
+    {
+        if (row.editorOnly && !editor)
+            continue;
+        if (row.kind == Kind::Separator)
+        {
+            menu->AppendSeparator();
+            continue;
+        }
+        const bool check =
+            row.kind == Kind::Check || row.kind == Kind::WindowCheck || (row.kind == Kind::EditorCheck && editor);
+        auto* item = new wxMenuItem(menu, row.id, wxGetTranslation(row.label),
+                                    wxGetTranslation(row.help), check ? wxITEM_CHECK : wxITEM_NORMAL);
+        // Stock identifiers would bring the framework's own help text along.
+        item->SetHelp(wxGetTranslation(row.help));
+        // GTK check items cannot carry a picture: their native mark shows the state instead.
+        if (row.picture && !check)
+            item->SetBitmap(PictureBitmap(row.picture));
+        menu->Append(item);
+        if (KeepsNoStockKey(row.id))
+            DropStockKey(item);
+        const bool disable = Listed(std::begin(needLabel), std::end(needLabel), row.id) ||
+                             (disableInMainFrame && !Listed(std::begin(needNoLabel), std::end(needNoLabel), row.id));
+        if (disable && !editor)
+            item->Enable(false);
+    }
+    return menu;
+}
+} // namespace
+
+wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optionsMenu, wxMenu** editMenu)
+{
+    auto* bar = new wxMenuBar;
+    wxMenu* file = BuildMenu(fileRows, kind, false);
+    bar->Append(file, _("&File"));
+    wxMenu* edit = BuildMenu(editRows, kind, true);
+    bar->Append(edit, _("&Edit"));
+    bar->Append(BuildMenu(formatRows, kind, true), _("F&ormat"));
+    wxMenu* options = BuildMenu(optionRows, kind, true);
+    bar->Append(options, _("Options"));
+    bar->Append(BuildMenu(helpRows, kind, false), _("&Help"));
+    if (fileMenu)
+        *fileMenu = file;
+    if (optionsMenu)
+        *optionsMenu = options;
+    if (editMenu)
+        *editMenu = edit;
+    return bar;
+}
+
+wxString LabelMenuHelp(const wxMenuBar* bar, int id)
+{
+    // The table's own text: for a stock identifier without one, the framework would
+    // show its stock help ("Show about dialog") instead of none.
+    for (const Row* row : {FindRow(fileRows, id), FindRow(editRows, id), FindRow(formatRows, id),
+                           FindRow(optionRows, id), FindRow(helpRows, id)})
+        if (row)
+            return row->help[0] ? wxGetTranslation(row->help) : wxString();
+    const wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
+    return item && !item->IsSeparator() && !item->IsSubMenu() ? item->GetHelp() : wxString();
+}

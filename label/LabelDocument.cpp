@@ -1,0 +1,69 @@
+#include "label/LabelDocument.h"
+
+#include "editor/LabelFields.h"
+#include "label/LabelHistory.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(LabelDocument, wxDocument);
+
+LabelFields* LabelDocument::GetFields() const
+{
+    wxView* view = GetFirstView();
+    return view ? dynamic_cast<LabelFields*>(view->GetFrame()) : nullptr;
+}
+
+MDIChild* LabelDocument::GetEditorFrame() const
+{
+    LabelFields* fields = GetFields();
+    return fields ? fields->GetFieldsFrame() : nullptr;
+}
+
+wxWindow* LabelDocument::GetEditorWindow() const
+{
+    return GetFields() ? GetFirstView()->GetFrame() : nullptr;
+}
+
+wxCommandProcessor* LabelDocument::OnCreateCommandProcessor()
+{
+    auto* history = new LabelHistory(LabelHistory::DefaultLimit);
+    history->SetChangeHandler([this] { FollowHistory(); });
+    return history;
+}
+
+LabelHistory* LabelDocument::GetHistory() const
+{
+    return dynamic_cast<LabelHistory*>(GetCommandProcessor());
+}
+
+// The modified state in one place: a label counts as modified while its own flag is set
+// or a field holds an edit; the flag follows the undo history, and a label taken back
+// to where it was saved is unmodified again.
+bool LabelDocument::IsModified() const
+{
+    if (wxDocument::IsModified())
+        return true;
+    const LabelFields* fields = GetFields();
+    return fields && fields->IsAnyFieldEdited();
+}
+
+void LabelDocument::Modify(bool modified)
+{
+    // Unmodified means: as saved. Undo and redo find that state again through the history.
+    if (!modified)
+        if (LabelHistory* history = GetHistory())
+            history->MarkSaved();
+    wxDocument::Modify(modified);
+    LabelFields* fields = GetFields();
+    if (!fields)
+        return;
+    fields->MarkFieldsEdited(modified);
+    // The fields count too, so the title's "*" is only right once they are done.
+    fields->ShowModifiedState();
+}
+
+void LabelDocument::FollowHistory()
+{
+    if (GetHistory()->IsAtSavedState())
+        Modify(false);
+    else
+        wxDocument::Modify(true); // the flag only: each field keeps the edit mark its step left
+}

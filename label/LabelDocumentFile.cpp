@@ -1,0 +1,187 @@
+// Saving and opening a label: the document side of the label file, between the
+// entry fields and the display-free reader and writer.
+
+#include "editor/LabelFields.h"
+#include "label/LabelDocument.h"
+#include "label/LabelFile.h"
+#include "label/SafeFile.h"
+#include "pictures/PictureFile.h"
+#include "print/LabelLayout.h"
+#include "version/RunningProgram.h"
+#include "version/vversioninfo.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+namespace
+{
+wxString FolderOf(const wxString& path)
+{
+    return wxFileName(path).GetPath();
+}
+
+// All pictures of a label at once, each to be held at the size its slot can print.
+std::vector<PictureRequest> PictureRequests(const LabelRecord& record, std::vector<int>* slots)
+{
+    std::vector<PictureRequest> requests;
+    for (int slot = 0; slot < SlotCount; ++slot)
+    {
+        if (record.imagePath[slot].empty())
+            continue;
+        requests.push_back({record.imagePath[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+        slots->push_back(slot);
+    }
+    return requests;
+}
+} // namespace
+
+struct LabelDocument::OpeningLabel
+{
+    wxString path;
+    LabelReadResult result;
+    std::vector<int> slots;
+    std::unique_ptr<PictureLoad> pictures;
+};
+
+LabelDocument::LabelDocument() = default;
+LabelDocument::~LabelDocument() = default;
+
+bool LabelDocument::OnCreate(const wxString& path, long flags)
+{
+    // Opening a file: the label is read and its pictures start decoding before the
+    // editor frame is made, so that the two go on at the same time.
+    if (!(flags & wxDOC_NEW) && !path.empty())
+    {
+        m_opening = std::make_unique<OpeningLabel>();
+        m_opening->path = path;
+        m_opening->result = ReadLabelFile(path);
+        if (m_opening->result.ok)
+            m_opening->pictures =
+                std::make_unique<PictureLoad>(PictureRequests(m_opening->result.record, &m_opening->slots));
+    }
+    return wxDocument::OnCreate(path, flags);
+}
+
+bool LabelDocument::OnSaveDocument(const wxString& filename)
+{
+    LabelFields* fields = GetFields();
+    if (fields)
+        fields->TakeFieldTexts();
+    content.title.Trim(true);
+    content.details.Trim(true);
+
+    LabelRecord record;
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        record.text[entry] = content.EntryText(entry);
+        if (fields)
+            record.style[entry] = fields->GetEntryStyle(entry);
+    }
+    record.imagePath = content.imagePath;
+    record.frontHideLine = frontHideLine;
+    record.backHideLine = backHideLine;
+    record.fullSheet = fullSheet;
+    record.datLabel = datLabel;
+    record.topLeft = topLeft;
+    record.topRight = topRight;
+    record.bottomLeft = bottomLeft;
+    record.bottomRight = bottomRight;
+
+    const RunningProgram* program = RunningProgram::Get();
+    const wxString productVersion = program ? program->GetVersionInfo().GetProductVersion() : wxString();
+    const wxString copyright = program ? program->GetVersionInfo().GetLegalCopyright() : wxString();
+    wxString error;
+    const std::string xml = WriteLabelXml(record, FolderOf(filename), productVersion, copyright, &error);
+    if (xml.empty())
+    {
+        const wxString message = wxString::Format("Error in %s: %s\n", filename, error);
+        SetMainStatusText(message, 1);
+        wxMessageBox(message, "Save Error", wxOK | wxICON_ERROR, GetEditorWindow());
+        return false;
+    }
+
+    if (SaveFileAtomically(filename, xml, &error))
+    {
+        Modify(false);
+        // As the framework's own save does: from now on Save writes this file without asking.
+        SetDocumentSaved(true);
+        return true;
+    }
+    // The previous file is untouched; OK keeps the label modified, Cancel lets the user Save As.
+    const int answer = wxMessageBox("Save failed!\nClick OK to ignore\nor Cancel and use SaveAs.", "Save Error",
+                                    wxOK | wxCANCEL | wxICON_ERROR, nullptr);
+    return answer == wxOK;
+}
+
+bool LabelDocument::OnOpenDocument(const wxString& filename)
+{
+    fullSheet = false;
+    datLabel = false;
+    SetMainStatusText("Loading...", 1);
+
+    LabelFields* fields = GetFields();
+    // What OnCreate read ahead for this file, or else the file read now.
+    std::unique_ptr<OpeningLabel> opening = std::move(m_opening);
+    if (!opening || opening->path != filename)
+    {
+        opening = std::make_unique<OpeningLabel>();
+        opening->result = ReadLabelFile(filename);
+    }
+    const LabelReadResult& result = opening->result;
+    if (!result.ok)
+    {
+        wxMessageBox("This is not a correct Cassette Label.", "Load Error", wxOK | wxICON_ERROR,
+                     GetEditorWindow());
+        SetMainStatusText("Load failed.", 1);
+        return false;
+    }
+
+    SetFilename(filename, true);
+    const LabelRecord& record = result.record;
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        content.EntryText(entry) = record.text[entry];
+        if (fields)
+            fields->SetEntryStyle(entry, record.style[entry]);
+    }
+    // Each colour value read is echoed in the status bar; only the last one stays visible.
+    if (!result.colourValues.empty())
+        SetMainStatusText(result.colourValues.back(), 0);
+
+    frontHideLine = record.frontHideLine;
+    backHideLine = record.backHideLine;
+    datLabel = record.datLabel;
+    fullSheet = record.fullSheet;
+    topLeft = record.topLeft;
+    topRight = record.topRight;
+    bottomLeft = record.bottomLeft;
+    bottomRight = record.bottomRight;
+
+    if (!opening->pictures)
+        opening->pictures = std::make_unique<PictureLoad>(PictureRequests(record, &opening->slots));
+
+    Modify(false);
+    bool excess = result.excess;
+    if (fields)
+    {
+        fields->ShowFieldTexts();
+        // A field holds fewer characters than a file can (a GTK entry 65,534); what it
+        // cut is gone for the next save, so it counts as ignored.
+        for (int entry = 0; entry < Entry::Count && !excess; ++entry)
+            excess = fields->GetEntryValue(entry) != content.EntryText(entry);
+    }
+    // The pictures last, so that the fields are filled while they decode. One that
+    // cannot be read (or is far too large) leaves its slot empty, and the loader says why.
+    std::vector<wxImage> pictures;
+    opening->pictures->Finish(pictures);
+    for (size_t i = 0; i < opening->slots.size(); ++i)
+    {
+        content.imagePath[opening->slots[i]] = record.imagePath[opening->slots[i]];
+        content.image[opening->slots[i]] = pictures[i];
+    }
+    UpdateAllViews();
+    SetDocumentSaved(true);
+    SetMainStatusText(excess ? "Excess information was ignored." : "", 1);
+    return true;
+}

@@ -1,0 +1,289 @@
+#include "label/SafeFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/log.h>
+
+namespace
+{
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // close() reports late write errors (NFS, quota), so its result matters.
+    bool Close()
+    {
+        if (m_fd < 0)
+            return true;
+        const int fd = m_fd;
+        m_fd = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool Fail(wxString* error, const wxString& what, const wxString& path, const wxString& reason)
+{
+    if (error)
+        *error = wxString::Format("%s \"%s\": %s", what, path, reason);
+    return false;
+}
+
+bool Fail(wxString* error, const wxString& what, const wxString& path, int err)
+{
+    return Fail(error, what, path, wxSysErrorMsgStr(err));
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& file)
+{
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+// Save through a link into the file it names, so the link survives.
+std::string ResolveLink(const std::string& file)
+{
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return file;
+    char* real = realpath(file.c_str(), nullptr);
+    if (!real)
+        return file; // a dangling link is replaced like a missing file
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// Created with O_EXCL and mode 0666, so the kernel applies the umask itself.
+int CreateTempFile(const std::string& folder, std::string& tempName)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        tempName = folder + "/.quillbox-" + std::to_string(getpid()) + "-" +
+                   std::to_string(counter++) + ".tmp";
+        const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool ReadAll(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Makes the open file hold exactly bytes.
+bool Overwrite(int fd, const std::string& bytes)
+{
+    return lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.data(), bytes.size()) &&
+           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+}
+
+// Rewrites the target through its own inode, for where no temporary file can be
+// made beside it or a rename would split its hard links. Not crash-safe, so only
+// then: the space is reserved first, and a failed write puts the old bytes back.
+bool RewriteInPlace(const std::string& target, const struct stat& expected, const std::string& bytes,
+                    const wxString& path, wxString* error)
+{
+    FileDescriptor file(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
+        return Fail(error, "Cannot save", path, errno);
+    if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
+        return Fail(error, "Cannot save", path, "the file was replaced while it was saved");
+
+    std::string old;
+    if (!ReadAll(file.Get(), old))
+        return Fail(error, "Cannot save", path, errno);
+    // Without room for the new content nothing is touched; file systems that cannot
+    // reserve space simply go on.
+    if (!bytes.empty())
+    {
+        const int reserved = fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
+        if (reserved != 0 && (errno == ENOSPC || errno == EDQUOT))
+            return Fail(error, "Cannot save", path, errno);
+    }
+    if (!Overwrite(file.Get(), bytes))
+    {
+        const int err = errno ? errno : EIO;
+        (void)Overwrite(file.Get(), old);
+        return Fail(error, "Cannot save", path, err);
+    }
+    if (!file.Close())
+        return Fail(error, "Cannot save", path, errno);
+    return true;
+}
+
+// A new name is durable only once its folder is flushed; the save has already
+// succeeded by then, so this is best effort.
+void SyncFolder(const std::string& folder)
+{
+    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.IsOpen())
+        (void)fsync(dir.Get());
+}
+
+} // namespace
+
+bool IsRegularFile(const std::string& name, struct stat* st)
+{
+    struct stat own;
+    if (!st)
+        st = &own;
+    errno = 0;
+    if (stat(name.c_str(), st) != 0)
+        return false;
+    return S_ISREG(st->st_mode);
+}
+
+std::string NativeFileName(const wxString& path)
+{
+    const auto native = path.fn_str();
+    if (native.length() > 0 || path.empty())
+        return std::string(native.data(), native.length());
+    const auto utf8 = path.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString* error)
+{
+    const std::string target = ResolveLink(NativeFileName(path));
+
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return Fail(error, "Cannot save", path, errno);
+    if (exists && !S_ISREG(st.st_mode))
+        return Fail(error, "Cannot save over", path, "not a regular file");
+    // rename() would replace a read-only file; keep the protection it asks for.
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail(error, "Cannot save", path, errno);
+
+    // A rename would leave the other names of the file with the old content.
+    if (exists && st.st_nlink > 1)
+        return RewriteInPlace(target, st, bytes, path, error);
+
+    const std::string folder = FolderOf(target);
+    std::string tempName;
+    FileDescriptor temp(CreateTempFile(folder, tempName));
+    if (!temp.IsOpen())
+    {
+        // A folder closed to new files, or out of them: a writable file can still be rewritten.
+        if (exists)
+            return RewriteInPlace(target, st, bytes, path, error);
+        return Fail(error, "Cannot create a temporary file beside", path, errno);
+    }
+
+    int err = 0;
+    auto check = [&err](bool ok) {
+        if (!ok && err == 0)
+            err = errno ? errno : EIO;
+        return ok;
+    };
+    if (exists)
+    {
+        // Ownership can only be kept where the system allows it (root, own group).
+        if (st.st_uid != geteuid() || st.st_gid != getegid())
+            (void)!fchown(temp.Get(), st.st_uid, st.st_gid);
+        check(fchmod(temp.Get(), st.st_mode & 07777) == 0);
+    }
+    if (!err)
+        check(WriteAll(temp.Get(), bytes.data(), bytes.size()));
+    if (!err)
+        check(fsync(temp.Get()) == 0);
+    check(temp.Close());
+    if (!err)
+        check(rename(tempName.c_str(), target.c_str()) == 0);
+    if (err)
+    {
+        unlink(tempName.c_str());
+        return Fail(error, "Cannot save", path, err);
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& bytes,
+                     wxString* error)
+{
+    bytes.clear();
+    const std::string name = NativeFileName(path);
+    struct stat st;
+    if (!IsRegularFile(name, &st))
+        return Fail(error, "Cannot read", path, errno ? wxSysErrorMsgStr(errno) : wxString("not a regular file"));
+    // Non-blocking, so a FIFO put there since the look above cannot stall the open.
+    FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
+        return Fail(error, "Cannot open", path, errno);
+    if (!S_ISREG(st.st_mode))
+        return Fail(error, "Cannot read", path, "not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > maxSize)
+        return Fail(error, "Cannot read", path, "the file is too large");
+
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t got = read(file.Get(), buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return Fail(error, "Cannot read", path, errno);
+        }
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<std::size_t>(got) > maxSize)
+            return Fail(error, "Cannot read", path, "the file is too large");
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}

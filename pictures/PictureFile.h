@@ -1,0 +1,68 @@
+#pragma once
+
+#include "pictures/AreaReduce.h"
+
+#include <memory>
+#include <vector>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+// Largest background picture accepted, in pixels: a 100-megapixel photograph takes
+// about 400 MB once decoded; anything bigger is refused before it is decoded.
+constexpr long long MaxBackgroundPixels = 100000000LL;
+
+// Width and height of a picture file read from its header alone (BMP, PNG, JPEG, GIF,
+// TIFF, PNM, PCX, TGA, XPM); false when the format is none of those or the header is bad.
+bool ReadPictureSize(const wxString& path, long long* width, long long* height);
+
+// The size a picture of `original` size is held at so that it still covers `target`:
+// reduced with its aspect ratio kept until one side meets its target and the other is
+// at least its own; never enlarged. An empty target keeps the original size.
+wxSize HeldPictureSize(const wxSize& original, const wxSize& target);
+
+// A copy of `image` reduced to HeldPictureSize(its size, target); the image itself
+// when it is no larger than that.
+wxImage ReducePicture(const wxImage& image, const wxSize& target);
+
+// Loads a background picture, first picture of the file, format detected from the data,
+// and holds it at HeldPictureSize(its size, target). JPEG files are decoded at a reduced
+// scale where the decoder can. The framework reports a file it cannot read; a picture
+// larger than MaxBackgroundPixels is refused with an error of its own. On failure
+// `picture` is empty.
+bool LoadBackgroundPicture(const wxString& path, wxImage& picture, const wxSize& target = wxSize());
+
+// One picture of a label to load: its file and the size it is needed at.
+struct PictureRequest
+{
+    wxString path;
+    wxSize target;
+};
+
+// Loads several pictures as LoadBackgroundPicture does, the JPEG files decoded in
+// parallel; the messages come in the order of the requests, as one by one.
+// pictures[i] receives request i; the result says which loaded.
+std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requests, std::vector<wxImage>& pictures);
+
+// The same in two steps, so that other work can go on while the JPEG files decode:
+// the constructor makes the checks (reporting a refused file) and starts the decoding
+// on worker threads; Finish, called once on the same thread, waits for it, loads the
+// other formats and hands the pictures over. Dropped unfinished, it stops the workers
+// after the file each is on.
+class PictureLoad
+{
+public:
+    explicit PictureLoad(std::vector<PictureRequest> requests);
+    PictureLoad(const PictureLoad&) = delete;
+    PictureLoad& operator=(const PictureLoad&) = delete;
+    ~PictureLoad();
+
+    std::vector<bool> Finish(std::vector<wxImage>& pictures);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// A loaded picture with pixels: what counts as a slot holding a picture.
+bool IsValidPicture(const wxImage& image);

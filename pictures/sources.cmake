@@ -1,0 +1,12 @@
+# Sources of pictures/: list(APPEND QB_CORE_SOURCES ...) for display-free files, QB_GUI_SOURCES for the rest.
+list(APPEND QB_CORE_SOURCES
+  pictures/PictureFile.cpp
+  pictures/AreaReduce.cpp
+  pictures/JpegDecode.cpp
+)
+list(APPEND QB_GUI_SOURCES
+  pictures/labelOptions.cpp
+  pictures/BackgroundImagesCommand.cpp
+)
+# The pixel loops of the picture reduction want the vectoriser.
+set_source_files_properties(pictures/AreaReduce.cpp PROPERTIES COMPILE_OPTIONS "-O3")

@@ -1,0 +1,184 @@
+#include "print/LabelRenderer.h"
+
+#include "label/LabelDocument.h"
+#include "pictures/PictureFile.h"
+#include "version/RunningProgram.h"
+#include "version/vversioninfo.h"
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+
+LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, EntryStyles styles)
+    : LabelRenderer(dc, doc, doc.content, std::move(styles))
+{
+}
+
+LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, EntryStyles styles)
+    : m_dc(dc), m_content(content), m_styles(std::move(styles)),
+      m_layout(LabelLayout::Compute(LayoutInput(doc, content))), m_defaultStyles(LabelRecord::DefaultStyles())
+{
+}
+
+LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc)
+{
+    return LayoutInput(doc, doc.content);
+}
+
+LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc, const LabelContent& content)
+{
+    LabelLayoutInput in;
+    in.fullSheet = doc.fullSheet;
+    in.datLabel = doc.datLabel;
+    in.topLeft = doc.topLeft;
+    in.topRight = doc.topRight;
+    in.bottomLeft = doc.bottomLeft;
+    in.bottomRight = doc.bottomRight;
+    in.frontHideLine = doc.frontHideLine;
+    in.backHideLine = doc.backHideLine;
+    in.hasTitle = !content.title.empty();
+    in.hasDetails = !content.details.empty();
+    for (int slot = 0; slot < SlotCount; ++slot)
+        in.picture[slot] = IsValidPicture(content.image[slot]);
+    return in;
+}
+
+void LabelRenderer::Draw()
+{
+    // The device origin stays as the printout set it: the printable area's corner.
+    m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+
+    for (const PicturePlacement& picture : m_layout.pictures)
+        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect);
+
+    // The pen every context is meant to start with; GTK's printer context starts
+    // with none and would draw no lines at all.
+    m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
+    m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    const LayoutRect& card = m_layout.card;
+    m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
+    for (const LayoutLine& line : m_layout.Lines())
+        m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
+
+    for (const TextPlacement& header : m_layout.header)
+        DrawEntry(header);
+    // The rows come front first; the spine texts go between front and back.
+    auto row = m_layout.rows.begin();
+    for (; row != m_layout.rows.end() && row->entry < Entry::BackLeft(0); ++row)
+        DrawEntry(*row);
+    for (const SpinePlacement& spine : m_layout.spine)
+        DrawSpine(spine);
+    for (; row != m_layout.rows.end(); ++row)
+        DrawEntry(*row);
+
+    DrawFooter();
+}
+
+const FieldStyle& LabelRenderer::StyleOf(int entry) const
+{
+    if (m_styles)
+        if (const FieldStyle* style = m_styles(entry))
+            return *style;
+    return m_defaultStyles[entry];
+}
+
+void LabelRenderer::DrawEntry(const TextPlacement& placement)
+{
+    const wxString& text = m_content.EntryText(placement.entry);
+    if (text.empty())
+        return;
+    const FieldStyle& style = StyleOf(placement.entry);
+    // Most entries share one style: select its font only when it changes.
+    if (!m_entryFontStyle || *m_entryFontStyle != style)
+    {
+        m_dc.SetFont(style.MakeFont(style.pointSize - 1));
+        m_entryFontStyle = style;
+    }
+    const int width = m_dc.GetTextExtent(text).x;
+    if (style.colour.IsOk())
+        m_dc.SetTextForeground(style.colour);
+    // No clipping: a long entry runs on over the next column.
+    m_dc.DrawText(text, m_layout.TextX(placement.area, style.align, width), placement.y);
+}
+
+wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
+{
+    FieldStyle spine = style;
+    spine.underline = false;
+    // Measured large, so the integer text extent does not limit the precision.
+    constexpr int reference = 100;
+    wxFont font = spine.MakeFont(reference);
+    dc.SetFont(font);
+    const int height = dc.GetTextExtent("Hg").y;
+    if (height > 0)
+        font.SetFractionalPointSize(double(reference) * SpineCellHeight / height);
+    return font;
+}
+
+void LabelRenderer::DrawSpine(const SpinePlacement& placement)
+{
+    const wxString& text = m_content.EntryText(placement.entry);
+    if (text.empty())
+        return;
+    const FieldStyle& style = StyleOf(placement.entry);
+    m_dc.SetFont(SpineFont(m_dc, style));
+    m_entryFontStyle.reset();
+    const int width = m_dc.GetTextExtent(text).x;
+    if (style.colour.IsOk())
+        m_dc.SetTextForeground(style.colour);
+    m_dc.DrawText(text, m_layout.SpineTextX(width), placement.y);
+}
+
+wxString LabelRenderer::VersionLine()
+{
+    const RunningProgram* program = RunningProgram::Get();
+    if (!program)
+        return " []";
+    const VVersionInfo& info = program->GetVersionInfo();
+    return wxString::Format("%s [%s]", info.GetLegalCopyright(), info.GetProductVersion());
+}
+
+wxString LabelRenderer::FooterCredit()
+{
+    const RunningProgram* program = RunningProgram::Get();
+    return program ? program->GetSetting("FooterCredit", DefaultFooterCredit) : wxString(DefaultFooterCredit);
+}
+
+void LabelRenderer::DrawFooter()
+{
+    m_dc.SetFont(wxFont(wxFontInfo(FooterPointSize).Family(wxFONTFAMILY_SWISS).FaceName("Arial")));
+    // A fixed colour, not whatever the last row left behind.
+    m_dc.SetTextForeground(*wxBLACK);
+    m_dc.DrawText(VersionLine(), m_layout.footerLeftX, m_layout.footerY);
+    const wxString credit = FooterCredit();
+    m_dc.DrawText(credit, m_layout.FooterRightX(m_dc.GetTextExtent(credit).x), m_layout.footerY);
+}
+
+void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect)
+{
+    if (!IsValidPicture(image))
+        return;
+    const int deviceX = dc.LogicalToDeviceX(rect.x);
+    const int deviceY = dc.LogicalToDeviceY(rect.y);
+    const int deviceWidth = dc.LogicalToDeviceXRel(rect.width);
+    const int deviceHeight = dc.LogicalToDeviceYRel(rect.height);
+    if (deviceWidth <= 0 || deviceHeight <= 0)
+        return;
+
+    // One logical unit per device pixel while the picture is drawn, so it is
+    // resampled once, at the output's own resolution.
+    const wxMappingMode mode = dc.GetMapMode();
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    dc.GetUserScale(&scaleX, &scaleY);
+    dc.SetMapMode(wxMM_TEXT);
+    dc.SetUserScale(1.0, 1.0);
+
+    const wxImage scaled = image.Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
+                                       wxIMAGE_QUALITY_NORMAL);
+    dc.DrawBitmap(wxBitmap(scaled), dc.DeviceToLogicalX(deviceX), dc.DeviceToLogicalY(deviceY), false);
+
+    dc.SetMapMode(mode);
+    dc.SetUserScale(scaleX, scaleY);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "print/LabelLayout.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <wx/font.h>
+#include <wx/string.h>
+
+class wxDC;
+class wxImage;
+class LabelDocument;
+struct LabelContent;
+
+// Where the entries' styles come from: the caller reads them from the editor's fields.
+// No function, or no style for an entry: the default style.
+using EntryStyles = std::function<const FieldStyle*(int entry)>;
+
+// Draws one label's card at real size. The context must already map one logical
+// unit to one point on the output (MyPrintOut sets that up); only the pictures
+// are drawn in device pixels, so they are resampled at the output's resolution.
+class LabelRenderer
+{
+public:
+    LabelRenderer(wxDC& dc, const LabelDocument& doc, EntryStyles styles);
+    // Draws `content` in place of the document's own texts and pictures, with the
+    // document's label size and flags: the card view draws what is typed without
+    // writing it into the document.
+    LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, EntryStyles styles);
+
+    void Draw();
+
+    // What the layout needs to know about a document.
+    static LabelLayoutInput LayoutInput(const LabelDocument& doc);
+    static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
+
+    // Rescales a copy of `image` to the device pixels covered by `rect` (in
+    // logical units) and draws it there, stretched and without a mask.
+    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect);
+
+    // The spine texts' font: the entry's font without underline, sized on this
+    // context so that a line of text is about SpineCellHeight points high.
+    static wxFont SpineFont(wxDC& dc, const FieldStyle& style);
+    static constexpr int SpineCellHeight = 14;
+
+    // "<copyright> [<version>]" of the running program.
+    static wxString VersionLine();
+    // The maker's web address printed at the right under the card: the setting
+    // "FooterCredit", or DefaultFooterCredit.
+    static wxString FooterCredit();
+    static constexpr const char* DefaultFooterCredit = "www.corvantis.example";
+    static constexpr int FooterPointSize = 4;
+
+private:
+    void DrawEntry(const TextPlacement& placement);
+    void DrawSpine(const SpinePlacement& placement);
+    void DrawFooter();
+    const FieldStyle& StyleOf(int entry) const;
+
+    wxDC& m_dc;
+    const LabelContent& m_content;
+    EntryStyles m_styles;
+    LabelLayout m_layout;
+    std::array<FieldStyle, Entry::Count> m_defaultStyles;
+    std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
+};

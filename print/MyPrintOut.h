@@ -1,0 +1,48 @@
+#pragma once
+
+#include "print/PageMapping.h"
+
+#include <optional>
+#include <wx/docview.h>
+
+class wxConfigBase;
+
+// The one page of a label, for printing and print preview.
+class MyPrintOut : public wxDocPrintout
+{
+public:
+    // For creation by class name: title "Printout", nothing to draw.
+    MyPrintOut();
+    MyPrintOut(wxView* view, const wxString& title);
+
+    bool OnPrintPage(int page) override;
+
+    // The label's view (a TextEditView) whose drawing is the page.
+    wxView* GetTextEditView() const { return view; }
+
+    // Sets the context up so that one logical unit is one point on the output,
+    // point 0, 0 at the printable area's top-left corner: on paper, and on the
+    // preview's page image at its zoom.
+    // Then applies the calibration `calibrations` holds for the printer the page
+    // goes to (the preview: the printer its print settings name). Printing records
+    // that printer as the last one printed to.
+    void MapPointsToPage(wxDC& dc);
+
+    // Where printer calibrations are kept; none (the default): printed uncalibrated.
+    void SetCalibrations(wxConfigBase* calibrations) { m_calibrations = calibrations; }
+
+private:
+    // The printable area's corner seen from the context's origin, in points.
+    PageMargins PrintableCorner(wxDC& dc, const PageGeometry& page);
+
+    wxView* view = nullptr;
+    // The printer the page goes to, for its calibration.
+    wxString TargetPrinter(wxDC& dc);
+
+    std::optional<PageMargins> m_previewCorner;
+    std::optional<wxString> m_previewPrinter;
+    wxConfigBase* m_calibrations = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(MyPrintOut);
+    wxDECLARE_NO_COPY_CLASS(MyPrintOut);
+};

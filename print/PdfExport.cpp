@@ -1,0 +1,107 @@
+#include "print/PdfExport.h"
+
+#include "label/SafeFile.h"
+
+#include <gtk/gtk.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/gtk/print.h>
+#include <wx/intl.h>
+
+namespace
+{
+struct ExportJob
+{
+    wxGtkPrinter* printer;
+    wxPrintout* printout;
+};
+
+// The same two steps wxGtkPrinter::Print hooks to these signals.
+void OnBeginPrint(GtkPrintOperation* operation, GtkPrintContext* context, gpointer data)
+{
+    auto* job = static_cast<ExportJob*>(data);
+    job->printer->BeginPrint(job->printout, operation, context);
+}
+
+void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint page, gpointer data)
+{
+    auto* job = static_cast<ExportJob*>(data);
+    job->printer->DrawPage(job->printout, operation, context, page);
+}
+
+} // namespace
+
+bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper, int dpi, PdfMargins margins,
+                      wxString* error)
+{
+    wxPrintDialogData data;
+    data.GetPrintData().SetPaperId(paper == PdfPaper::Letter ? wxPAPER_LETTER : wxPAPER_A4);
+    data.SetFromPage(1);
+    data.SetToPage(1);
+    wxGtkPrinter printer(&data);
+    ExportJob job{&printer, &printout};
+
+    GtkPrintOperation* operation = gtk_print_operation_new();
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_resolution(settings, dpi);
+    gtk_print_operation_set_print_settings(operation, settings);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* size = gtk_paper_size_new(paper == PdfPaper::Letter ? GTK_PAPER_NAME_LETTER : GTK_PAPER_NAME_A4);
+    if (margins == PdfMargins::GtkDefault)
+        gtk_page_setup_set_paper_size_and_default_margins(setup, size);
+    else
+    {
+        // A PDF has no unprintable margin: the page starts at the paper's corner.
+        gtk_page_setup_set_paper_size(setup, size);
+        for (auto setMargin : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
+                               gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin})
+            setMargin(setup, 0, GTK_UNIT_POINTS);
+    }
+    gtk_print_operation_set_default_page_setup(operation, setup);
+    gtk_print_operation_set_n_pages(operation, 1);
+    gtk_print_operation_set_export_filename(operation, file.utf8_str());
+    g_signal_connect(operation, "begin-print", G_CALLBACK(OnBeginPrint), &job);
+    g_signal_connect(operation, "draw-page", G_CALLBACK(OnDrawPage), &job);
+
+    GError* gtkError = nullptr;
+    const GtkPrintOperationResult result =
+        gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, &gtkError);
+    wxString reason;
+    if (gtkError)
+    {
+        reason = wxString::FromUTF8(gtkError->message);
+        g_error_free(gtkError);
+    }
+    gtk_paper_size_free(size);
+    g_object_unref(setup);
+    g_object_unref(settings);
+    g_object_unref(operation);
+    if (result == GTK_PRINT_OPERATION_RESULT_APPLY && wxFileExists(file))
+        return true;
+    if (error)
+        *error = reason.empty() ? wxString(_("The page could not be drawn.")) : reason;
+    return false;
+}
+
+bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error)
+{
+    // GTK writes the PDF piece by piece; it goes to the target only when whole.
+    const wxString scratch = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/quillbox-export");
+    if (scratch.empty())
+    {
+        if (error)
+            *error = _("No temporary file could be made for the PDF.");
+        return false;
+    }
+    std::string bytes;
+    bool ok = ExportPdfWithGtk(printout, scratch, paper, ExportDpi, PdfMargins::None, error) &&
+              ReadFileLimited(scratch, std::size_t(1) << 31, bytes, error);
+    if (ok && bytes.compare(0, 5, "%PDF-") != 0)
+    {
+        ok = false;
+        if (error)
+            *error = _("The PDF came out empty.");
+    }
+    wxRemoveFile(scratch);
+    return ok && SaveFileAtomically(path, bytes, error);
+}

@@ -1,0 +1,121 @@
+#include "print/PrintableArea.h"
+
+#include <cmath>
+#include <cups/cups.h>
+#include <gtk/gtk.h>
+#include <wx/dc.h>
+#include <wx/gtk/print.h>
+
+namespace
+{
+// wx keeps the GTK print context of a printer context's job in its print data,
+// which it does not hand out.
+struct PrinterDCData : wxGtkPrinterDCImpl
+{
+    static wxPrintData& Of(wxGtkPrinterDCImpl& impl) { return (impl.*(&PrinterDCData::GetPrintData))(); }
+};
+
+constexpr double PointsPerHundredthMM = 72.0 / 2540.0;
+
+// The printer the job goes to: the print operation's settings once the dialog
+// has run, else the settings wx passed in.
+const char* JobPrinter(wxGtkPrintNativeData& native)
+{
+    GtkPrintSettings* settings = nullptr;
+    if (GtkPrintOperation* job = native.GetPrintJob())
+        settings = gtk_print_operation_get_print_settings(job);
+    if (!settings)
+        settings = native.GetPrintConfig();
+    return settings ? gtk_print_settings_get_printer(settings) : nullptr;
+}
+} // namespace
+
+PageMargins QueueMargins(const char* printer, double widthMM, double heightMM)
+{
+    PageMargins margins;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer, nullptr);
+    if (!dest)
+        return margins;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest))
+    {
+        cups_size_t size;
+        if (cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, int(std::lround(widthMM * 100)),
+                                   int(std::lround(heightMM * 100)), CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            margins = {size.left * PointsPerHundredthMM, size.top * PointsPerHundredthMM};
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return margins;
+}
+
+namespace
+{
+wxGtkPrintNativeData* JobData(wxDC& dc)
+{
+    auto* impl = dynamic_cast<wxGtkPrinterDCImpl*>(dc.GetImpl());
+    return impl ? static_cast<wxGtkPrintNativeData*>(PrinterDCData::Of(*impl).GetNativeData()) : nullptr;
+}
+} // namespace
+
+wxString PrintJobPrinter(wxDC& dc)
+{
+    wxGtkPrintNativeData* native = JobData(dc);
+    const char* name = native && native->GetPrintContext() ? JobPrinter(*native) : nullptr;
+    return name ? wxString::FromUTF8(name) : wxString();
+}
+
+wxString DefaultPrinterName()
+{
+    wxString name;
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr))
+    {
+        name = wxString::FromUTF8(dest->name);
+        cupsFreeDests(1, dest);
+    }
+    return name;
+}
+
+std::vector<wxString> KnownPrinters()
+{
+    std::vector<wxString> names;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance)
+            names.push_back(wxString::FromUTF8(dests[i].name));
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+std::optional<PageMargins> PrintJobCorner(wxDC& dc)
+{
+    wxGtkPrintNativeData* native = JobData(dc);
+    GtkPrintContext* context = native ? native->GetPrintContext() : nullptr;
+    if (!context)
+        return std::nullopt;
+    GtkPageSetup* setup = gtk_print_context_get_page_setup(context);
+    const PageMargins pageSetup{gtk_page_setup_get_left_margin(setup, GTK_UNIT_POINTS),
+                                gtk_page_setup_get_top_margin(setup, GTK_UNIT_POINTS)};
+
+    // GTK knows the printer's margins once its dialog has read the printer's
+    // details; printing without the dialog, ask CUPS for the queue's.
+    PageMargins printer;
+    double top = 0, bottom = 0, left = 0, right = 0;
+    if (gtk_print_context_get_hard_margins(context, &top, &bottom, &left, &right))
+        printer = {left, top};
+    else if (const char* name = JobPrinter(*native); name && *name)
+        printer = QueueMargins(name, gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM),
+                               gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM));
+    return PrintableCorner(pageSetup, printer);
+}
+
+PageMargins PreviewCorner(double widthMM, double heightMM, const wxString& printer)
+{
+    // The page setup wx gives a GTK print job: the paper with GTK's default margins.
+    GtkPaperSize* paper = gtk_paper_size_new_custom("preview", "preview", widthMM, heightMM, GTK_UNIT_MM);
+    const PageMargins pageSetup{gtk_paper_size_get_default_left_margin(paper, GTK_UNIT_POINTS),
+                                gtk_paper_size_get_default_top_margin(paper, GTK_UNIT_POINTS)};
+    gtk_paper_size_free(paper);
+    const wxScopedCharBuffer name = printer.utf8_str();
+    return PrintableCorner(pageSetup, QueueMargins(printer.empty() ? nullptr : name.data(), widthMM, heightMM));
+}

@@ -1,0 +1,141 @@
+#include "print/PrinterCalibration.h"
+
+#include <cmath>
+#include <wx/config.h>
+#include <wx/intl.h>
+
+namespace
+{
+bool Within(double value, double low, double high)
+{
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+// Calibrations are typed to a tenth; arithmetic noise should not show.
+double Tenth(double value)
+{
+    const double rounded = std::round(value * 10) / 10;
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+wxString PrinterGroup(const wxString& printer)
+{
+    return wxString(CalibrationStore::Group) + "/Printers/" + PrinterConfigKey(printer);
+}
+} // namespace
+
+bool PrinterCalibration::IsValid() const
+{
+    return Within(offsetX, -MaxOffset, MaxOffset) && Within(offsetY, -MaxOffset, MaxOffset) &&
+           Within(scaleX, MinScale, MaxScale) && Within(scaleY, MinScale, MaxScale);
+}
+
+PageMapping Calibrate(const PageMapping& mapping, const PrinterCalibration& c)
+{
+    PageMapping calibrated = mapping;
+    calibrated.scaleX = mapping.scaleX * c.scaleX / 100;
+    calibrated.scaleY = mapping.scaleY * c.scaleY / 100;
+    // The uncalibrated scale is the context's pixels per point.
+    const double pointsPerMM = 72 / 25.4;
+    calibrated.deviceOriginX += int(std::lround(c.offsetX * pointsPerMM * mapping.scaleX));
+    calibrated.deviceOriginY += int(std::lround(c.offsetY * pointsPerMM * mapping.scaleY));
+    return calibrated;
+}
+
+std::optional<AxisCalibration> CalibrateAxis(const AxisMeasurement& m, wxString* error)
+{
+    auto refuse = [error](const wxString& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!std::isfinite(m.rulerMeasured) || !std::isfinite(m.crossMeasured) || !std::isfinite(m.rulerExpected) ||
+        !std::isfinite(m.crossExpected) || !std::isfinite(m.corner))
+        return refuse(_("The measurements must be numbers."));
+    if (m.rulerMeasured <= 0)
+        return refuse(_("The ruler must measure more than 0 mm."));
+    if (m.crossMeasured < 0)
+        return refuse(_("The distance to the cross cannot be negative."));
+    if (m.rulerExpected <= 0 || m.crossExpected < m.corner)
+        return refuse(_("The calibration page's expected distances are not usable."));
+
+    // The printer prints a distance x from the printable corner at k x + d.
+    const double k = m.rulerMeasured / m.rulerExpected;
+    const double d = (m.crossMeasured - m.corner) - k * (m.crossExpected - m.corner);
+    // Calibrated, a point x is sent to offset + s x and lands at k (offset + s x) + d = x.
+    AxisCalibration result;
+    result.scale = Tenth(100 / k);
+    result.offset = Tenth(-d / k);
+    if (!Within(result.scale, PrinterCalibration::MinScale, PrinterCalibration::MaxScale))
+        return refuse(wxString::Format(_("The ruler measured %.1f mm instead of %.1f mm: that needs a scale "
+                                         "of %.1f %%, beyond 90 to 110 %%. Please measure again."),
+                                       m.rulerMeasured, m.rulerExpected, result.scale));
+    if (!Within(result.offset, -PrinterCalibration::MaxOffset, PrinterCalibration::MaxOffset))
+        return refuse(wxString::Format(_("The cross measured %.1f mm instead of %.1f mm: that needs an offset "
+                                         "of %.1f mm, beyond -15 to +15 mm. Please measure again."),
+                                       m.crossMeasured, m.crossExpected, result.offset));
+    return result;
+}
+
+wxString PrinterConfigKey(const wxString& printer)
+{
+    const wxScopedCharBuffer utf8 = printer.utf8_str();
+    wxString key;
+    for (size_t i = 0; i < utf8.length(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || (c == '.' && printer != "." && printer != "..");
+        if (plain)
+            key += wxUniChar(c);
+        else
+            key += wxString::Format("%%%02X", c);
+    }
+    // An empty group name would be the parent group itself.
+    return key.empty() ? wxString("%") : key;
+}
+
+namespace CalibrationStore
+{
+PrinterCalibration Load(wxConfigBase& config, const wxString& printer)
+{
+    const wxString group = PrinterGroup(printer);
+    PrinterCalibration c;
+    if (!config.HasGroup(group))
+        return c;
+    PrinterCalibration stored;
+    const bool complete =
+        config.Read(group + "/OffsetX", &stored.offsetX) && config.Read(group + "/OffsetY", &stored.offsetY) &&
+        config.Read(group + "/ScaleX", &stored.scaleX) && config.Read(group + "/ScaleY", &stored.scaleY);
+    // A hand-edited entry out of range is ignored rather than printed with.
+    return complete && stored.IsValid() ? stored : c;
+}
+
+void Save(wxConfigBase& config, const wxString& printer, const PrinterCalibration& c)
+{
+    const wxString group = PrinterGroup(printer);
+    if (c.IsIdentity() || !c.IsValid())
+        config.DeleteGroup(group);
+    else
+    {
+        config.Write(group + "/OffsetX", c.offsetX);
+        config.Write(group + "/OffsetY", c.offsetY);
+        config.Write(group + "/ScaleX", c.scaleX);
+        config.Write(group + "/ScaleY", c.scaleY);
+    }
+    config.Flush();
+}
+
+wxString LastPrinter(wxConfigBase& config)
+{
+    return config.Read(wxString(Group) + "/LastPrinter", wxString());
+}
+
+void SetLastPrinter(wxConfigBase& config, const wxString& printer)
+{
+    if (printer.empty() || LastPrinter(config) == printer)
+        return;
+    config.Write(wxString(Group) + "/LastPrinter", printer);
+    config.Flush();
+}
+} // namespace CalibrationStore

@@ -1,0 +1,195 @@
+// Whole-program runs for the start-up and shut-down tests: each one is a fresh process
+// that starts the real application, does one thing, and leaves through File > Exit.
+
+#include "tests/gui/GuiTest.h"
+
+#include "editor/LabelMenus.h"
+#include "app/About.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <wx/docview.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/time.h>
+#include <wx/timer.h>
+#include <wx/display.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+namespace
+{
+void PrintOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    std::cerr << "wx assert " << file << ":" << line << " in " << func << ": " << cond << " " << msg << "\n";
+    std::exit(70);
+}
+
+// QB_FILES: newline-separated paths, oldest first, added as if each had been opened.
+void AddRecentFiles()
+{
+    const char* files = std::getenv("QB_FILES");
+    if (!files)
+        return;
+    for (const wxString& path : wxStringTokenize(wxString::FromUTF8(files), "\n"))
+        wxGetApp().GetDocManager()->AddFileToHistory(path);
+}
+
+void PrintFileMenu()
+{
+    wxMenu* file = guitest::Frame()->GetMenuBar()->GetMenu(0);
+    for (const wxMenuItem* item : file->GetMenuItems())
+        if (item->GetId() >= wxID_FILE1 && item->GetId() <= wxID_FILE9)
+            std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";
+    std::cout.flush();
+}
+// Answers the message box that ends an update check, noting its text.
+class NoteMessage : public wxExpectModalBase<wxMessageDialogBase, NoteMessage>
+{
+public:
+    explicit NoteMessage(std::string* text) : m_text(text) {}
+
+protected:
+    // The native box for failures, the generic one where its title must show.
+    int OnInvoked(wxMessageDialogBase* dialog) const override
+    {
+        *m_text = dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+private:
+    std::string* m_text;
+};
+
+// Help > Check for updates with the settings in ~/.Cassette; prints the message it
+// ends with, how long it took and how often the status bar painted meanwhile.
+void CheckForUpdates()
+{
+    std::string message;
+    guitest::PaintCounter paints;
+    const wxLongLong started = wxGetLocalTimeMillis();
+    wxTEST_DIALOG(guitest::Command(guitest::Frame(), 10001), NoteMessage(&message));
+    std::cout << "update check: " << message << "\n"
+              << "update check took " << (wxGetLocalTimeMillis() - started).ToLong() << " ms, "
+              << "paints: " << paints.Count() << "\n";
+}
+
+// The version as About shows it and as a saved label carries it (QB_SAVE_AS).
+void ShowVersion()
+{
+    {
+        About about(guitest::Frame());
+        std::cout << "about: " << about.GetVersionText()->GetLabel().utf8_string() << "\n";
+    }
+    const char* target = std::getenv("QB_SAVE_AS");
+    wxDocument* doc = target ? wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW) : nullptr;
+    if (doc)
+        std::cout << "saved: " << doc->OnSaveDocument(wxString::FromUTF8(target)) << "\n";
+    std::cout.flush();
+}
+
+// Where the main frame landed once the window manager has placed it, and what position
+// the program asked the window manager for.
+void PrintPlacement()
+{
+    MainWindow* frame = guitest::Frame();
+    wxRect rect;
+    // Until the window manager has framed it (or a few seconds have passed).
+    GdkWindow* gdkWindow = gtk_widget_get_window(frame->GetHandle());
+    for (int i = 0; i < 300; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+        GdkRectangle framed{};
+        gdk_window_get_frame_extents(gdkWindow, &framed);
+        if (i > 50 && framed.width > gdk_window_get_width(gdkWindow))
+            break;
+    }
+    // Where the X server has it, with the window manager's frame around it.
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    GdkRectangle extents{};
+    gdk_window_get_frame_extents(window, &extents);
+    rect = wxRect(extents.x, extents.y, extents.width, extents.height);
+    const wxRect area = wxDisplay(frame).GetClientArea();
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &hints, &supplied);
+    std::cout << "frame " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height << "\n"
+              << "area " << area.x << " " << area.y << " " << area.width << " " << area.height << "\n"
+              << "asked " << ((hints.flags & (PPosition | USPosition)) ? 1 : 0) << " " << hints.x << " " << hints.y
+              << "\n";
+    std::cout.flush();
+}
+
+// Prints whether the card view is shown and its menu item checked; with QB_TOGGLE set,
+// then chooses the item as the user does.
+void CardViewAtStart()
+{
+    MainWindow* frame = guitest::Frame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::cout << "card view shown: " << frame->IsCardViewShown() << "\n";
+    std::cout << "card view checked: " << bar->IsChecked(Cmd::CardView) << "\n";
+    if (std::getenv("QB_TOGGLE"))
+    {
+        wxMenu* menu = nullptr;
+        if (wxMenuItem* item = bar->FindItem(Cmd::CardView, &menu))
+            menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
+        std::cout << "card view shown after toggle: " << frame->IsCardViewShown() << "\n";
+    }
+    std::cout.flush();
+}
+} // namespace
+
+using guitest::Frame;
+
+int RunAppScenario(const std::string& name)
+{
+    const wxLongLong started = wxGetLocalTimeMillis();
+    wxApp::SetInstance(new QuillboxApp);
+    int argc = 1;
+    char arg0[] = "quillbox";
+    char* argv[] = {arg0, nullptr};
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxSetAssertHandler(PrintOnAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxTheApp->CallOnInit();
+    while (!guitest::Frame()->IsShownOnScreen())
+        wxTheApp->Yield(true);
+    // Reported for the record (start-up time is measured, not asserted).
+    std::cout << "main frame shown after " << (wxGetLocalTimeMillis() - started).ToLong() << " ms\n";
+
+    // The update check runs inside the program's own event loop, as a menu command does.
+    const auto leave = [] { wxQueueEvent(Frame(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT)); };
+    if (name == "recent")
+        AddRecentFiles();
+    else if (name == "show-recent")
+        PrintFileMenu();
+    else if (name == "version")
+        ShowVersion();
+    else if (name == "placement")
+        PrintPlacement();
+    else if (name == "card-view")
+        CardViewAtStart();
+    else if (name != "exit" && name != "update-check")
+        return 64;
+    if (name == "version" || name == "update-check")
+        wxTheApp->CallAfter([leave] {
+            CheckForUpdates();
+            leave();
+        });
+    else
+        leave(); // File > Exit, then the program's own event loop until the frame is gone.
+    const int code = wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return code;
+}

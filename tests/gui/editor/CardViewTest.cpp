@@ -1,0 +1,351 @@
+#include "tests/gui/EditorFixture.h"
+
+#include "editor/LabelMenus.h"
+#include "editor/CardView.h"
+#include "print/CardHitTest.h"
+
+#include <wx/confbase.h>
+#include <wx/fileconf.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/tooltip.h>
+#include <wx/uiaction.h>
+
+using namespace guitest;
+
+namespace
+{
+// The menu item as the user clicks it: the item's mark flips, then its command goes out.
+void ClickCardViewItem(wxMenuBar* bar)
+{
+    wxMenu* menu = nullptr;
+    wxMenuItem* item = bar->FindItem(Cmd::CardView, &menu);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsEnabled());
+    menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
+}
+
+bool RememberedShown()
+{
+    return wxGetApp().GetConfig()->ReadBool(CardViewSetting::Shown, false);
+}
+
+wxImage Pixels(const wxBitmap& bitmap)
+{
+    return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
+}
+
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The smallest rectangle holding every pixel that differs between two same-sized images.
+wxRect ChangedArea(const wxImage& a, const wxImage& b)
+{
+    wxRect area;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                area = area.IsEmpty() ? wxRect(x, y, 1, 1) : area.Union(wxRect(x, y, 1, 1));
+    return area;
+}
+
+// The card view shown through the main frame, hidden again (and forgotten) afterwards.
+class CardViewTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        Frame()->ShowCardView(true);
+        view = Frame()->GetCardView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return view->IsShown() && view->GetShownLabel() == doc; }));
+        // The window manager gives the window its size a moment after it shows.
+        ASSERT_TRUE(WaitFor([&] { return view->GetCanvas()->GetSize().y > 200; }))
+            << "canvas " << view->GetCanvas()->GetSize().x << "x" << view->GetCanvas()->GetSize().y << ", window "
+            << view->GetSize().x << "x" << view->GetSize().y;
+        Settled();
+    }
+    void TearDown() override
+    {
+        Frame()->ShowCardView(false);
+        EditorTest::TearDown();
+    }
+
+    // The bitmap after the view has caught up with the label.
+    wxImage Settled()
+    {
+        Pump(2 * CardView::PollMilliseconds);
+        view->Sync();
+        return Pixels(view->GetCardBitmap());
+    }
+
+    // The card's bitmap position of a point of the card, in points.
+    wxPoint OnBitmap(double x, double y) const
+    {
+        return view->CardToCanvas(x, y) - view->CardToCanvas(view->GetLayout().card.x - 9, view->GetLayout().card.y - 9);
+    }
+
+    CardView* view = nullptr;
+};
+} // namespace
+
+TEST(CardViewMenu, CheckItemInEveryFrameShowsTheWindowAndIsRemembered)
+{
+    CloseAllLabels();
+    ASSERT_FALSE(Frame()->IsCardViewShown()) << "off by default";
+
+    // Last item of Options, after a separator, with F8; usable without a label.
+    wxMenuBar* mainBar = Frame()->GetMenuBar();
+    wxMenu* options = mainBar->GetMenu(mainBar->FindMenu("Options"));
+    ASSERT_NE(options, nullptr);
+    const size_t count = options->GetMenuItemCount();
+    ASSERT_GE(count, 2u);
+    wxMenuItem* last = options->FindItemByPosition(count - 1);
+    EXPECT_EQ(last->GetId(), Cmd::CardView);
+    EXPECT_EQ(last->GetItemLabelText(), "Card View");
+    EXPECT_TRUE(last->IsCheck());
+    EXPECT_TRUE(options->FindItemByPosition(count - 2)->IsSeparator());
+    ASSERT_NE(last->GetAccel(), nullptr);
+    EXPECT_EQ(last->GetAccel()->GetKeyCode(), WXK_F8);
+    EXPECT_FALSE(last->IsChecked());
+
+    ClickCardViewItem(mainBar);
+    ASSERT_TRUE(Frame()->IsCardViewShown());
+    CardView* view = Frame()->GetCardView();
+    EXPECT_EQ(view->GetTitle(), "Card View");
+    EXPECT_TRUE(view->HasFlag(wxFRAME_TOOL_WINDOW));
+    EXPECT_TRUE(last->IsChecked());
+    EXPECT_TRUE(RememberedShown());
+    EXPECT_TRUE(WaitFor([&] { return view->GetCardBitmap().IsOk(); }));
+    EXPECT_EQ(view->GetShownLabel(), nullptr);
+
+    // A label opened now has the item checked too; unchecking it there hides the window.
+    LabelDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    wxMenuBar* editorBar = EditorOf(doc)->GetMenuBar();
+    EXPECT_TRUE(editorBar->IsChecked(Cmd::CardView));
+    EXPECT_TRUE(WaitFor([&] { return view->GetShownLabel() == doc; }));
+    ClickCardViewItem(editorBar);
+    EXPECT_FALSE(Frame()->IsCardViewShown());
+    EXPECT_FALSE(editorBar->IsChecked(Cmd::CardView));
+    EXPECT_FALSE(mainBar->IsChecked(Cmd::CardView));
+    EXPECT_FALSE(RememberedShown());
+
+    // The window's close button hides it as the item does.
+    ClickCardViewItem(editorBar);
+    ASSERT_TRUE(Frame()->IsCardViewShown());
+    EXPECT_TRUE(RememberedShown());
+    view->Close();
+    EXPECT_FALSE(Frame()->IsCardViewShown());
+    EXPECT_EQ(Frame()->GetCardView(), view) << "closing hides, it does not destroy";
+    EXPECT_FALSE(editorBar->IsChecked(Cmd::CardView));
+    EXPECT_FALSE(RememberedShown());
+    CloseAllLabels();
+}
+
+TEST_F(CardViewTest, TypingChangesTheCardWhereTheEntryIsDrawnAndNothingElse)
+{
+    const wxImage before = Settled();
+    EXPECT_FALSE(view->Sync()) << "nothing changed, nothing redrawn";
+
+    EntryField* field = frame->Field(Entry::FrontLeft(0));
+    FocusField(field);
+    wxUIActionSimulator sim;
+    sim.Text("Wild");
+    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Wild"; }));
+    ASSERT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), before); }))
+        << "the poll picks the typing up by itself";
+    const wxImage after = Settled();
+
+    // Only the first front row changed: the row's box on the bitmap holds every change.
+    const LayoutRect box = CardHitBox(view->GetLayout(), {Entry::FrontLeft(0), CardPart::Row});
+    const wxPoint topLeft = OnBitmap(box.x, box.y);
+    const wxPoint bottomRight = OnBitmap(box.x + box.width, box.y + box.height + 3);
+    ASSERT_EQ(before.GetSize(), after.GetSize());
+    const wxRect changed = ChangedArea(before, after);
+    ASSERT_FALSE(changed.IsEmpty());
+    EXPECT_TRUE(wxRect(topLeft, bottomRight).Contains(changed))
+        << "bitmap " << after.GetWidth() << "x" << after.GetHeight() << " canvas " << view->GetCanvas()->GetSize().x << "x" << view->GetCanvas()->GetSize().y << " box " << topLeft.x << "," << topLeft.y << " " << bottomRight.x << "," << bottomRight.y << " changed " << changed.x << "," << changed.y << " " << changed.width << "x" << changed.height;
+
+    // The label itself is untouched: the document's texts still hold what was loaded.
+    EXPECT_TRUE(doc->content.EntryText(Entry::FrontLeft(0)).empty());
+
+    // A format command and a label size change reach the card as well.
+    const wxImage typed = Settled();
+    Command(frame, wxID_BOLD);
+    ASSERT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), typed); }));
+    const wxImage bold = Settled();
+    Command(frame, Cmd::FullSheet, 1);
+    ASSERT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), bold); }));
+    EXPECT_GT(view->GetLayout().card.height, 273);
+}
+
+TEST_F(CardViewTest, ClickOnFrontRightRowThreeFocusesItsFieldAndScrollsItIntoView)
+{
+    EntryField* target = frame->Field(Entry::FrontRight(2));
+    ASSERT_EQ(target->GetId(), 10022);
+    auto* panel = wxDynamicCast(target->GetParent(), wxScrolledWindow);
+    ASSERT_NE(panel, nullptr);
+    // Start with the editor scrolled to its end, row 3 out of sight, the caret elsewhere.
+    frame->SetSize(wxSize(400, 250));
+    FocusField(frame->Field(Entry::BackLeft(4)));
+    panel->Scroll(0, panel->GetVirtualSize().y);
+    Pump(50);
+    ASSERT_LT(target->GetRect().GetBottom(), 0) << "the row must start out of view";
+
+    const LayoutRect box = CardHitBox(view->GetLayout(), {Entry::FrontRight(2), CardPart::Row});
+    ASSERT_GT(box.width, 0);
+    const wxPoint pixel = view->CardToCanvas(box.x + box.width / 2.0, box.y + box.height / 2.0);
+
+    // The pointer over the row names it.
+    wxUIActionSimulator sim;
+    sim.MouseMove(view->GetCanvas()->ClientToScreen(pixel));
+    EXPECT_TRUE(WaitFor([&] {
+        const wxToolTip* tip = view->GetCanvas()->GetToolTip();
+        return tip && tip->GetTip() == "Front, right list, row 3";
+    }));
+    sim.MouseClick();
+
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == target; }));
+    Pump(50);
+    const wxRect visible(wxPoint(0, 0), panel->GetClientSize());
+    EXPECT_TRUE(visible.Contains(target->GetRect()))
+        << "field at " << target->GetRect().y << ", panel height " << visible.height;
+    EXPECT_FALSE(doc->IsModified()) << "a click only moves the caret";
+}
+
+TEST_F(CardViewTest, DisabledRowsAreNeitherClickableNorNamed)
+{
+    // A normal label's back row 6 is not on the card; a click there puts the caret in no field.
+    EntryField* start = frame->Field(Entry::FrontLeft(1));
+    FocusField(start);
+    const LayoutRect last = CardHitBox(view->GetLayout(), {Entry::BackLeft(4), CardPart::Row});
+    const wxPoint below = view->CardToCanvas(last.x + 5, last.y + last.height + 4);
+    EXPECT_FALSE(view->FocusEntry(Entry::BackLeft(5)));
+    wxUIActionSimulator sim;
+    sim.MouseMove(view->GetCanvas()->ClientToScreen(below));
+    sim.MouseClick();
+    Pump(100);
+    EXPECT_EQ(view->GetCanvas()->GetToolTip(), nullptr);
+    EntryField* focused = FocusedEntryField();
+    EXPECT_TRUE(focused == nullptr || focused == start) << "focus went to " << focused->GetId();
+    EXPECT_FALSE(frame->Field(Entry::BackLeft(5))->IsEnabled());
+}
+
+TEST_F(CardViewTest, SwitchingTabsSwitchesTheCard)
+{
+    frame->Field(Entry::Title)->SetEntryText("First tape");
+    const wxImage first = Settled();
+
+    LabelDocument* second = NewLabel();
+    ASSERT_NE(second, doc);
+    ASSERT_TRUE(WaitFor([&] { return view->GetShownLabel() == second; }));
+    EditorOf(second)->Field(Entry::Title)->SetEntryText("Second tape");
+    const wxImage secondCard = Settled();
+    EXPECT_FALSE(SameImage(first, secondCard));
+
+    frame->Activate();
+    ASSERT_TRUE(WaitFor([&] { return view->GetShownLabel() == doc; }));
+    EXPECT_TRUE(SameImage(Settled(), first)) << "back on the first tab, its own card again";
+
+    // With no label left, the view shows the empty sheet.
+    CloseAllLabels();
+    EXPECT_TRUE(WaitFor([&] { return view->GetShownLabel() == nullptr; }));
+    const wxImage empty = Settled();
+    EXPECT_FALSE(SameImage(empty, first));
+}
+
+TEST_F(CardViewTest, CtrlWheelZoomsWithinItsLimits)
+{
+    const wxSize fitted = view->GetCardBitmap().GetSize();
+    const struct
+    {
+        int zoom;
+        int expected;
+    } cases[] = {{200, 200}, {400, 400}, {1000, CardView::MaxZoom}, {10, CardView::MinZoom}, {100, 100}};
+    for (const auto& c : cases)
+    {
+        view->SetZoom(c.zoom);
+        EXPECT_EQ(view->GetZoom(), c.expected);
+        EXPECT_NEAR(view->GetCardBitmap().GetWidth(), fitted.x * c.expected / 100.0, 2.0) << c.zoom;
+    }
+
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_controlDown = true;
+    wheel.SetEventObject(view->GetCanvas());
+    view->GetCanvas()->ProcessWindowEvent(wheel);
+    EXPECT_GT(view->GetZoom(), 100);
+    wheel.m_wheelRotation = -120;
+    view->GetCanvas()->ProcessWindowEvent(wheel);
+    EXPECT_EQ(view->GetZoom(), 100);
+}
+
+// Off at a first start; once shown, the next start shows it again, from its own group.
+TEST(CardViewMenu, ShownOrHiddenIsRememberedAcrossRuns)
+{
+    TempDir home;
+    std::string out;
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1"}, &out), 0) << out;
+    EXPECT_NE(out.find("card view shown: 0\ncard view checked: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("card view shown after toggle: 1"), std::string::npos) << out;
+    {
+        wxFileConfig store(wxString(), wxString(), home.File(".Cassette"), wxString(), wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_TRUE(store.ReadBool("/CardView/Shown", false));
+    }
+
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1"}, &out), 0) << out;
+    EXPECT_NE(out.find("card view shown: 1\ncard view checked: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("card view shown after toggle: 0"), std::string::npos) << out;
+
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {}, &out), 0) << out;
+    EXPECT_NE(out.find("card view shown: 0\ncard view checked: 0\n"), std::string::npos) << out;
+}
+
+// Changes that come from commands rather than typing reach the card without a keystroke.
+TEST_F(CardViewTest, EntryCommandsAndPicturesRedrawTheCard)
+{
+    EntryField* first = frame->Field(Entry::FrontLeft(0));
+    first->SetEntryText("Opening song");
+    const wxImage typed = Settled();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Move Down", [&] {
+             FocusField(first);
+             Command(frame, wxID_DOWN);
+         }},
+        {"Copy, then Paste into another row", [&] {
+             FocusField(frame->Field(Entry::FrontLeft(1)));
+             Command(frame, wxID_COPY);
+             FocusField(frame->Field(Entry::FrontRight(5)));
+             Command(frame, wxID_PASTE);
+         }},
+        {"a picture set on the label", [&] {
+             wxImage picture(40, 30);
+             picture.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
+             doc->content.image[SlotFront] = picture;
+         }},
+        {"Align Right", [&] {
+             FocusField(frame->Field(Entry::FrontRight(5)));
+             Command(frame, wxID_JUSTIFY_RIGHT);
+         }},
+    };
+    wxImage previous = typed;
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), previous); })) << step.what;
+        previous = Settled();
+    }
+    EXPECT_EQ(frame->Field(Entry::FrontRight(5))->GetValue(), "Opening song");
+}

@@ -1,0 +1,251 @@
+// Export as PDF, checked on the PDF it writes: paper, the card's place, text as
+// text, embedded fonts, vector lines and pictures at print resolution.
+
+#include "tests/gui/EditorFixture.h"
+#include "tests/gui/PrintOutput.h"
+
+#include "editor/LabelMenus.h"
+#include "print/LabelRenderer.h"
+#include "print/MyPrintOut.h"
+#include "print/PdfExport.h"
+#include "print/PrinterCalibration.h"
+
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <wx/choicdlg.h>
+#include <wx/cmndata.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+using printtest::Box;
+
+namespace
+{
+// Picks a paper in the export's paper question, after checking what it offered.
+class ChoosePaper : public wxExpectModalBase<wxSingleChoiceDialog, ChoosePaper>
+{
+public:
+    ChoosePaper(int choice, int expectedDefault) : m_choice(choice), m_expectedDefault(expectedDefault) {}
+
+protected:
+    int OnInvoked(wxSingleChoiceDialog* dialog) const override
+    {
+        EXPECT_EQ(dialog->GetSelection(), m_expectedDefault);
+        if (m_choice < 0)
+            return wxID_CANCEL;
+        dialog->SetSelection(m_choice);
+        return wxID_OK;
+    }
+
+private:
+    int m_choice;
+    int m_expectedDefault;
+};
+
+// The rows of `pdffonts`: each font's "emb" column.
+std::vector<wxString> EmbeddedColumn(const wxString& pdf)
+{
+    wxArrayString lines, errors;
+    std::vector<wxString> column;
+    if (wxExecute("pdffonts '" + pdf + "'", lines, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS) != 0 || lines.size() < 2)
+        return column;
+    const int at = lines[0].Find(" emb ") + 1;
+    for (size_t i = 2; i < lines.size(); ++i)
+        column.push_back(lines[i].Mid(at, 3));
+    return column;
+}
+
+// Pale, so that the card's outline stays the darkest long line on the page.
+wxImage Gradient(int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetRGB(x, y, 235 + (x * 20) / width, 235 + (y * 20) / height, 240);
+    return image;
+}
+} // namespace
+
+class PdfExportTest : public EditorTest
+{
+protected:
+    // Export as PDF as the user gives it: a file name, then a paper.
+    void ExportByCommand(const wxString& path, int paper, int expectedDefault)
+    {
+        wxTEST_DIALOG(guitest::Command(frame, Cmd::ExportPdf), guitest::AnswerFileDialog(path),
+                      ChoosePaper(paper, expectedDefault));
+    }
+
+    LabelLayout Layout() const { return LabelLayout::Compute(LabelRenderer::LayoutInput(*doc)); }
+
+    guitest::TempDir dir;
+};
+
+TEST_F(PdfExportTest, WritesOnePageOfTheChosenPaperWithTheCardAtItsPlace)
+{
+    frame->Field(Entry::Title)->SetEntryText("Quillbox");
+    frame->Field(Entry::FrontLeft(0))->SetEntryText("Overture");
+    frame->Field(Entry::BackRight(1))->SetEntryText("Finale");
+    doc->content.image[SlotFront] = Gradient(640, 480);
+    doc->content.image[SlotBack] = Gradient(200, 100);
+    // A calibration for the default printer must not reach the PDF.
+    const wxString printer = CalibrationStore::LastPrinter(*wxGetApp().GetConfig());
+    CalibrationStore::Save(*wxGetApp().GetConfig(), "Margins", {5, 5, 95, 95});
+    CalibrationStore::Save(*wxGetApp().GetConfig(), printer.empty() ? "x" : printer, {5, 5, 95, 95});
+
+    struct Case
+    {
+        const char* name;
+        wxPaperSize setUp; // the print setup's paper
+        int choice;        // 0 A4, 1 US Letter
+        bool bottomRight;
+        double pageWidth, pageHeight, x, y;
+    } cases[] = {
+        {"A4, no position", wxPAPER_A4, 0, false, 595.28, 841.89, 9, 9},
+        {"US Letter, bottom-right", wxPAPER_LETTER, 1, true, 612, 792, 288, 432},
+        {"A4 although the setup says Letter", wxPAPER_LETTER, 0, false, 595.28, 841.89, 9, 9},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        doc->bottomRight = c.bottomRight;
+        wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(c.setUp);
+        const wxString pdf = dir.File(wxString::Format("label%d.pdf", n++));
+        ExportByCommand(pdf, c.choice, c.setUp == wxPAPER_LETTER ? 1 : 0);
+        ASSERT_TRUE(wxFileExists(pdf));
+
+        double w = 0, h = 0;
+        ASSERT_TRUE(printtest::PageSize(pdf, &w, &h));
+        EXPECT_NEAR(w, c.pageWidth, 0.5);
+        EXPECT_NEAR(h, c.pageHeight, 0.5);
+        wxArrayString info, errors;
+        wxExecute("pdfinfo '" + pdf + "'", info, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+        EXPECT_NE(std::find_if(info.begin(), info.end(),
+                               [](const wxString& line) {
+                                   return line.StartsWith("Pages:") && line.AfterFirst(':').Trim(false) == "1";
+                               }),
+                  info.end());
+
+        // No unprintable margin: the card's points count from the paper's corner.
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        EXPECT_NEAR(outline.left, c.x, 0.5);
+        EXPECT_NEAR(outline.top, c.y, 0.5);
+        EXPECT_NEAR(outline.Width() + 1, 288, 0.5);
+        EXPECT_NEAR(outline.Height() + 1, 273, 0.5);
+
+        // The entries are text.
+        std::multiset<wxString> words;
+        for (const auto& word : printtest::Words(pdf))
+            if (word.text != "Quillbox" || words.count("Quillbox") == 0) // title and spine
+                words.insert(word.text);
+        for (const char* text : {"Quillbox", "Overture", "Finale"})
+            EXPECT_EQ(words.count(text), 1u) << text;
+
+        const std::vector<wxString> embedded = EmbeddedColumn(pdf);
+        EXPECT_FALSE(embedded.empty());
+        for (const wxString& e : embedded)
+            EXPECT_EQ(e, "yes");
+
+        // Only the two pictures are images (lines and text are vectors), each at
+        // the export's resolution or finer.
+        const LabelLayout layout = Layout();
+        const auto images = printtest::Images(pdf);
+        ASSERT_EQ(images.size(), layout.pictures.size());
+        for (size_t i = 0; i < images.size(); ++i)
+        {
+            EXPECT_GE(images[i].width / (layout.pictures[i].rect.width / 72.0), ExportDpi - 1.0);
+            EXPECT_GE(images[i].height / (layout.pictures[i].rect.height / 72.0), ExportDpi - 1.0);
+        }
+    }
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    CalibrationStore::Save(*wxGetApp().GetConfig(), "Margins", PrinterCalibration{});
+    CalibrationStore::Save(*wxGetApp().GetConfig(), printer.empty() ? "x" : printer, PrinterCalibration{});
+}
+
+TEST_F(PdfExportTest, OffersTheLabelsNameAndWritesNothingWhenCancelled)
+{
+    const wxString pdf = dir.File("kept.pdf");
+    guitest::WriteFile(pdf, "earlier export");
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    struct OfferedName : wxExpectModalBase<wxFileDialog, OfferedName>
+    {
+        int OnInvoked(wxFileDialog* dialog) const override
+        {
+            const wxString label = guitest::CurrentLabel()->GetUserReadableName();
+            EXPECT_EQ(dialog->GetFilename(), wxFileName(label).GetName() + ".pdf");
+            EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+            return wxID_CANCEL;
+        }
+    };
+    wxTEST_DIALOG(guitest::Command(frame, Cmd::ExportPdf), OfferedName());
+    ExportByCommand(pdf, -1, 0);
+    EXPECT_EQ(guitest::ReadFile(pdf), "earlier export");
+}
+
+TEST_F(PdfExportTest, FailureSaysWhyAndLeavesNoFile)
+{
+    MyPrintOut direct(wxStaticCast(doc->GetFirstView(), TextEditView), "direct");
+    const wxString before = wxFileName::GetTempDir();
+    wxArrayString scratchBefore;
+    wxDir::GetAllFiles(before, &scratchBefore, "quillbox-export*", wxDIR_FILES);
+
+    struct Case
+    {
+        const char* name;
+        wxString path;
+    } cases[] = {
+        {"folder missing", dir.Path() + "/missing/label.pdf"},
+        {"target is a folder", dir.File("folder.pdf")},
+    };
+    wxMkdir(dir.File("folder.pdf"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString error;
+        EXPECT_FALSE(ExportPdf(direct, c.path, PdfPaper::A4, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(wxFileExists(c.path));
+    }
+    EXPECT_TRUE(wxDirExists(dir.File("folder.pdf")));
+    wxArrayString scratchAfter;
+    wxDir::GetAllFiles(before, &scratchAfter, "quillbox-export*", wxDIR_FILES);
+    EXPECT_EQ(scratchAfter.size(), scratchBefore.size()) << "a scratch PDF was left behind";
+    wxArrayString left;
+    wxDir::GetAllFiles(dir.Path(), &left, wxEmptyString, wxDIR_FILES);
+    EXPECT_TRUE(left.empty()) << left[0];
+}
+
+TEST_F(PdfExportTest, CommandReportsAFailureWithAMessage)
+{
+    // A target that is no regular file is refused: the export reaches the
+    // atomic write and fails there, after the whole PDF was made.
+    const wxString fifo = dir.File("pipe.pdf");
+    ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    struct ExpectMessage : wxExpectModalBase<wxMessageDialog, ExpectMessage>
+    {
+        int OnInvoked(wxMessageDialog* dialog) const override
+        {
+            EXPECT_TRUE(dialog->GetMessage().Contains("pipe.pdf")) << dialog->GetMessage();
+            EXPECT_EQ(dialog->GetTitle(), "Export as PDF");
+            return wxID_OK;
+        }
+    };
+    wxTEST_DIALOG(guitest::Command(frame, Cmd::ExportPdf), guitest::AnswerFileDialog(fifo), ChoosePaper(0, 0),
+                  ExpectMessage());
+    struct stat st;
+    ASSERT_EQ(stat(fifo.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.Path(), &files, wxEmptyString, wxDIR_FILES);
+    EXPECT_EQ(files.size(), 1u) << "only the pipe";
+}

@@ -1,0 +1,780 @@
+// Printing and print preview, checked on real output: pages printed by wx's GTK
+// printer into a PDF and measured with poppler, and preview pages rendered by
+// wx's GTK preview into bitmaps.
+
+#include "tests/gui/EditorFixture.h"
+#include "tests/gui/PrintOutput.h"
+
+#include "label/LabelFile.h"
+#include "label/SafeFile.h"
+#include "print/LabelRenderer.h"
+#include "print/MyPrintOut.h"
+#include "print/PrinterCalibration.h"
+
+#include <cstdlib>
+#include <cups/cups.h>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <wx/dcmemory.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/frame.h>
+#include <wx/gtk/print.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+
+using printtest::Box;
+
+namespace
+{
+// A4 in points, the page the export prints on.
+constexpr double PageWidth = 595.28;
+constexpr double PageHeight = 841.89;
+// The export's printable area starts at GTK's page-setup margins, a quarter inch
+// on A4; the card's points count from there.
+constexpr double ExportLeft = 18;
+constexpr double ExportTop = 18;
+// The "Margins" queue (.ci/start-cups.sh) can print A4 only from 18 pt across
+// and 36 pt down.
+const char* const MarginsQueue = "Margins";
+constexpr double QueueLeft = 18;
+constexpr double QueueTop = 36;
+
+struct Placement
+{
+    bool fullSheet = false;
+    bool datLabel = false;
+    bool topLeft = false;
+    bool topRight = false;
+    bool bottomLeft = false;
+    bool bottomRight = false;
+};
+
+// wx's GTK preview, with its page rendering reachable: the same routine the
+// preview window runs for each repaint after a zoom or page change.
+class PagePreview : public wxGtkPrintPreview
+{
+public:
+    using wxGtkPrintPreview::wxGtkPrintPreview;
+    bool RenderInto(wxBitmap& page) { return RenderPageIntoBitmap(page, 1); }
+};
+
+// Refuses every validation, as a field with an invalid entry would.
+class RefusingValidator : public wxValidator
+{
+public:
+    wxObject* Clone() const override { return new RefusingValidator; }
+    bool Validate(wxWindow*) override { return false; }
+    bool TransferToWindow() override { return true; }
+    bool TransferFromWindow() override { return true; }
+};
+
+wxStatusBar* StatusBar()
+{
+    return wxStaticCast(wxTheApp->GetTopWindow(), wxFrame)->GetStatusBar();
+}
+
+wxTopLevelWindow* FindTopLevel(const wxString& title)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+    {
+        auto* top = wxDynamicCast(w, wxTopLevelWindow);
+        if (top && top->IsShown() && top->GetTitle() == title)
+            return top;
+    }
+    return nullptr;
+}
+
+// A plain picture of one colour.
+wxImage Solid(int width, int height, const wxColour& colour)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    return image;
+}
+
+const printtest::Word* FindWord(const std::vector<printtest::Word>& words, const wxString& text, double nearY)
+{
+    const printtest::Word* best = nullptr;
+    for (const auto& w : words)
+        if (w.text == text && (!best || std::abs(w.box.top - nearY) < std::abs(best->box.top - nearY)))
+            best = &w;
+    return best;
+}
+} // namespace
+
+// The "Margins" queue's tests fail without it under QB_REQUIRE_CUPS=1 (as test.sh
+// runs them) and are skipped otherwise.
+#define REQUIRE_MARGINS_QUEUE()                                                                                  \
+    if (!HaveMarginsQueue())                                                                                     \
+    {                                                                                                            \
+        if (const char* require = std::getenv("QB_REQUIRE_CUPS"); require && std::string(require) == "1")         \
+            FAIL() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";        \
+        GTEST_SKIP() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";      \
+    }
+
+class PrintTest : public EditorTest
+{
+protected:
+    TextEditView* View() const { return wxStaticCast(doc->GetFirstView(), TextEditView); }
+
+    void Place(const Placement& p)
+    {
+        doc->fullSheet = p.fullSheet;
+        doc->datLabel = p.datLabel;
+        doc->topLeft = p.topLeft;
+        doc->topRight = p.topRight;
+        doc->bottomLeft = p.bottomLeft;
+        doc->bottomRight = p.bottomRight;
+    }
+
+    void SetEntry(int entry, const wxString& text) { frame->Field(entry)->SetEntryText(text); }
+
+    void SetStyle(int entry, wxTextAttrAlignment align, const wxColour& colour, int pointSize = 8)
+    {
+        FieldStyle style = frame->Field(entry)->GetFieldStyle();
+        style.align = align;
+        style.colour = colour;
+        style.pointSize = pointSize;
+        frame->Field(entry)->SetFieldStyle(style);
+    }
+
+    LabelLayout Layout() const { return LabelLayout::Compute(LabelRenderer::LayoutInput(*doc)); }
+
+    // Prints the label the way the Print command gets its page: a printout from
+    // the view, printed by wx's GTK printer. Returns the PDF's path.
+    wxString PrintToPdf(const wxString& name, int dpi = 300)
+    {
+        std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+        EXPECT_NE(printout, nullptr);
+        if (!printout)
+            return wxString();
+        const wxString pdf = dir.File(name + ".pdf");
+        std::string error;
+        EXPECT_TRUE(printtest::ExportPdf(*printout, pdf, dpi, &error)) << error;
+        return pdf;
+    }
+
+    static wxString QueueFolder()
+    {
+        return wxGetenv("QB_CUPS_PDF_DIR") ? wxString(wxGetenv("QB_CUPS_PDF_DIR"))
+                                           : wxString("/var/spool/cups-pdf/Margins");
+    }
+
+    // Prints the label to the "Margins" queue through wxPrinter without its dialog:
+    // a printout from the view, as the Print command makes. Returns the job's PDF.
+    wxString PrintToMarginsQueue(const wxString& name)
+    {
+        const std::set<wxString> before = PdfFiles(QueueFolder());
+        std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+        wxPrintDialogData data;
+        data.GetPrintData().SetPrinterName(MarginsQueue);
+        wxPrinter printer(&data);
+        EXPECT_TRUE(printer.Print(nullptr, printout.get(), false)) << "error " << wxPrinter::GetLastError();
+        return TakeQueueJob(before, name);
+    }
+
+    // cups-pdf writes a job's PDF a moment after printing: waits for the newest new
+    // file that poppler reads whole and moves it into the test's folder.
+    wxString TakeQueueJob(const std::set<wxString>& before, const wxString& name)
+    {
+        wxString job;
+        guitest::WaitFor(
+            [&] {
+                time_t newest = 0;
+                for (const wxString& file : PdfFiles(QueueFolder()))
+                {
+                    double w = 0, h = 0;
+                    const time_t changed = wxFileModificationTime(file);
+                    if (!before.count(file) && changed >= newest && printtest::PageSize(file, &w, &h))
+                    {
+                        newest = changed;
+                        job = file;
+                    }
+                }
+                return !job.empty();
+            },
+            60000);
+        EXPECT_FALSE(job.empty()) << "no PDF from the queue in " << QueueFolder();
+        if (job.empty())
+            return job;
+        const wxString mine = dir.File(name + ".pdf");
+        EXPECT_TRUE(wxCopyFile(job, mine));
+        wxRemoveFile(job);
+        return mine;
+    }
+
+    static std::set<wxString> PdfFiles(const wxString& folder)
+    {
+        wxArrayString files;
+        if (wxDirExists(folder))
+            wxDir::GetAllFiles(folder, &files, "*.pdf", wxDIR_FILES);
+        return std::set<wxString>(files.begin(), files.end());
+    }
+
+    static bool HaveMarginsQueue()
+    {
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, MarginsQueue, nullptr);
+        if (dest)
+            cupsFreeDests(1, dest);
+        return dest != nullptr;
+    }
+
+    guitest::TempDir dir;
+};
+
+TEST_F(PrintTest, CardPrintsAtItsRealSizeInItsCorner)
+{
+    struct Case
+    {
+        const char* name;
+        Placement placement;
+        double x, y, width, height;
+        bool offTheFoot = false;
+    } cases[] = {
+        {"normal, no position", {}, 9, 9, 288, 273},
+        {"normal, top-left", {false, false, true}, 0, 72, 288, 273},
+        {"normal, bottom-right", {false, false, false, false, false, true}, 288, 432, 288, 273},
+        {"full sheet, top-right", {true, false, false, true}, 288, 72, 288, 404},
+        // 18 + 432 + 404 points: the bottom edge falls off the A4 sheet (nothing is
+        // scaled to fit); the lowest long line left is the back's fold line.
+        {"full sheet, bottom-left", {true, false, false, false, true}, 0, 432, 288, 404, true},
+        {"DAT ignores its position", {false, true, false, true}, 9, 9, 207, 216},
+        {"top-left wins over bottom-right", {false, false, true, false, false, true}, 0, 72, 288, 273},
+    };
+    SetEntry(Entry::FrontLeft(0), "Side A");
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Place(c.placement);
+        const wxString pdf = PrintToPdf(wxString::Format("case%d", n++));
+
+        double pageWidth = 0, pageHeight = 0;
+        ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
+        EXPECT_NEAR(pageWidth, PageWidth, 0.5);
+        EXPECT_NEAR(pageHeight, PageHeight, 0.5);
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        // Longer than any separator (at most 179 points), shorter than any card edge.
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        // The one-point lines run through X0 and X0 + W - 1, the card's first and
+        // last point (where the fold lines end too): the card covers W points.
+        EXPECT_NEAR(outline.left, ExportLeft + c.x, 0.5);
+        EXPECT_NEAR(outline.top, ExportTop + c.y, 0.5);
+        EXPECT_NEAR(outline.Width() + 1, c.width, 0.5);
+        if (c.offTheFoot)
+        {
+            EXPECT_GT(ExportTop + c.y + c.height, PageHeight);
+            EXPECT_NEAR(outline.bottom, ExportTop + Layout().backFold.y1, 0.5);
+        }
+        else
+            EXPECT_NEAR(outline.Height() + 1, c.height, 0.5);
+    }
+}
+
+TEST_F(PrintTest, TextsLandWhereTheLayoutPutsThem)
+{
+    SetEntry(Entry::Title, "Quillbox"); // centred by default; no details: the title spans the card
+    SetEntry(Entry::FrontLeft(3), "Rightmost");
+    SetStyle(Entry::FrontLeft(3), wxTEXT_ALIGNMENT_RIGHT, wxColour(0, 0, 255));
+    SetEntry(Entry::FrontLeft(4), "Large");
+    SetStyle(Entry::FrontLeft(4), wxTEXT_ALIGNMENT_LEFT, wxColour(0, 0, 0), 12);
+    SetEntry(Entry::BackRight(1), "Backline");
+    Place({});
+    const wxString pdf = PrintToPdf("texts"); // takes the texts from the fields
+    const LabelLayout layout = Layout();
+    ASSERT_EQ(layout.headerMode, HeaderMode::TitleOnly);
+    const double x0 = ExportLeft + layout.card.x, y0 = ExportTop + layout.card.y;
+    const int w = layout.card.width, h = layout.card.height;
+    const double boxLeft = ExportLeft + layout.leftBox.x, boxRight = ExportLeft + layout.rightBox.x;
+    const auto words = printtest::Words(pdf);
+
+    // Text boxes come from the printed glyph advances, the layout from the
+    // context's rounded text extents: a point apart at most.
+    const auto* title = FindWord(words, "Quillbox", y0 + 2);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->box.top, y0 + 2, 1.0);
+    EXPECT_NEAR((title->box.left + title->box.right) / 2, x0 + w - layout.halfWidth - 1, 1.0);
+
+    const auto* spine = FindWord(words, "Quillbox", y0 + 198);
+    ASSERT_NE(spine, nullptr);
+    EXPECT_NE(spine, title);
+    EXPECT_NEAR(spine->box.top, y0 + 198, 1.0);
+    EXPECT_NEAR((spine->box.left + spine->box.right) / 2, x0 + layout.halfWidth, 1.0);
+    EXPECT_NEAR(spine->box.Height(), LabelRenderer::SpineCellHeight, 1.0);
+
+    const auto* right = FindWord(words, "Rightmost", y0 + 47);
+    ASSERT_NE(right, nullptr);
+    EXPECT_NEAR(right->box.top, y0 + 20 + 9 * 3, 1.0);
+    EXPECT_NEAR(right->box.right, boxLeft + layout.leftBox.width - 1, 1.0);
+
+    // A 12-point field prints at 11 against 7 for an 8-point one, on the same pitch.
+    const auto* large = FindWord(words, "Large", y0 + 56);
+    ASSERT_NE(large, nullptr);
+    EXPECT_NEAR(large->box.top, y0 + 20 + 9 * 4, 1.0);
+    EXPECT_NEAR(large->box.left, boxLeft, 1.0);
+    EXPECT_NEAR(large->box.Height() / right->box.Height(), 11.0 / 7.0, 0.08);
+
+    const auto* back = FindWord(words, "Backline", y0 + 236);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->box.top, y0 + 227 + 9, 1.0);
+    EXPECT_NEAR(back->box.left, boxRight, 1.0);
+
+    // Footer: the credit ends a point inside the right edge, the version line
+    // starts three points in, both directly under the card.
+    const auto* credit = FindWord(words, LabelRenderer::DefaultFooterCredit, y0 + h);
+    ASSERT_NE(credit, nullptr);
+    EXPECT_NEAR(credit->box.top, y0 + h, 1.0);
+    EXPECT_NEAR(credit->box.right, x0 + w - 1, 1.0);
+    const auto* version = FindWord(words, wxString::Format("[%s]", QB_PROJECT_VERSION), y0 + h);
+    ASSERT_NE(version, nullptr);
+    double versionLeft = version->box.left;
+    for (const auto& word : words)
+        if (std::abs(word.box.top - version->box.top) < 0.5 && word.box.left < versionLeft)
+            versionLeft = word.box.left;
+    EXPECT_NEAR(versionLeft, x0 + 3, 1.0);
+
+    // The entry's colour reaches the paper: blue inside its box, and only there.
+    const printtest::Raster page = printtest::Rasterize(pdf, 144);
+    ASSERT_TRUE(page.IsOk());
+    Box blue;
+    ASSERT_TRUE(printtest::FindPixels(
+        page, [](const wxColour& c) { return c.Blue() > 160 && c.Red() < 120 && c.Green() < 120; }, &blue));
+    EXPECT_GE(blue.left, right->box.left - 0.5);
+    EXPECT_LE(blue.right, right->box.right + 0.5);
+    EXPECT_GE(blue.top, right->box.top - 0.5);
+    EXPECT_LE(blue.bottom, right->box.bottom + 0.5);
+}
+
+TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
+{
+    doc->content.image[SlotFront] = Solid(40, 30, wxColour(255, 0, 0));
+    doc->content.image[SlotFrontRight] = Solid(30, 20, wxColour(0, 255, 0));
+    doc->content.image[SlotBack] = Solid(20, 10, wxColour(0, 0, 255));
+    Place({});
+    const LabelLayout layout = Layout();
+    ASSERT_EQ(layout.pictures.size(), 3u);
+
+    const int dpi = 300;
+    const wxString pdf = PrintToPdf("pictures", dpi);
+
+    // Embedded at the printer's resolution, not at the pictures' own size.
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& image : printtest::Images(pdf))
+        sizes.emplace_back(image.width, image.height);
+    std::vector<std::pair<int, int>> expected;
+    for (const PicturePlacement& p : layout.pictures)
+        expected.emplace_back(wxRound(p.rect.width * dpi / 72.0), wxRound(p.rect.height * dpi / 72.0));
+    EXPECT_EQ(sizes, expected);
+
+    const printtest::Raster page = printtest::Rasterize(pdf, 144);
+    ASSERT_TRUE(page.IsOk());
+    struct
+    {
+        ImageSlot slot;
+        bool (*match)(const wxColour&);
+    } checks[] = {
+        {SlotFront, [](const wxColour& c) { return c.Red() > 200 && c.Green() < 80 && c.Blue() < 80; }},
+        {SlotFrontRight, [](const wxColour& c) { return c.Green() > 200 && c.Red() < 80 && c.Blue() < 80; }},
+        {SlotBack, [](const wxColour& c) { return c.Blue() > 200 && c.Red() < 80 && c.Green() < 80; }},
+    };
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE(check.slot);
+        const auto placed = std::find_if(layout.pictures.begin(), layout.pictures.end(),
+                                         [&](const PicturePlacement& p) { return p.slot == check.slot; });
+        ASSERT_NE(placed, layout.pictures.end());
+        Box box;
+        ASSERT_TRUE(printtest::FindPixels(page, check.match, &box));
+        // The outline and fold lines are drawn over the pictures' edges.
+        const double left = ExportLeft + placed->rect.x, top = ExportTop + placed->rect.y;
+        EXPECT_NEAR(box.left, left, 1.0);
+        EXPECT_NEAR(box.top, top, 1.0);
+        EXPECT_NEAR(box.right, left + placed->rect.width, 1.0);
+        EXPECT_NEAR(box.bottom, top + placed->rect.height, 1.0);
+    }
+
+    // Printing resampled copies; the document keeps its pictures.
+    EXPECT_EQ(doc->content.image[SlotFront].GetSize(), wxSize(40, 30));
+    EXPECT_EQ(doc->content.image[SlotBack].GetSize(), wxSize(20, 10));
+}
+
+namespace
+{
+// A fine test pattern larger than the front needs: a one-pixel checkerboard on the
+// left, thin colour stripes in the middle, two colours meeting on a sharp slanted
+// edge on the right.
+wxImage FinePattern(int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* p = image.GetData();
+    const unsigned char stripes[][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}, {255, 230, 0}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3)
+        {
+            if (x < width / 3)
+                p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+            else if (x < 2 * width / 3)
+                std::copy_n(stripes[(x / 3) % 4], 3, p);
+            else
+            {
+                const bool above = 3 * (x - 2 * width / 3) < y;
+                p[0] = above ? 20 : 250;
+                p[1] = above ? 40 : 120;
+                p[2] = above ? 200 : 10;
+            }
+        }
+    return image;
+}
+
+double MeanError(const printtest::Raster& printed, const wxImage& reference)
+{
+    double sum = 0;
+    for (size_t i = 0; i < printed.rgb.size(); ++i)
+        sum += std::abs(int(printed.rgb[i]) - int(reference.GetData()[i]));
+    return sum / double(printed.rgb.size());
+}
+} // namespace
+
+// A label opened with a finely patterned front picture, printed at 600 dpi: the picture
+// in the PDF is closer to a careful resampling of the original than the nearest-pixel
+// shrinking of the full picture that printing used to do.
+TEST_F(PrintTest, PicturePrintsCloserToTheOriginalThanNearestPixelShrinking)
+{
+    const wxImage original = FinePattern(3200, 2100);
+    const wxString picture = dir.File("pattern.png");
+    ASSERT_TRUE(original.SaveFile(picture, wxBITMAP_TYPE_PNG));
+    LabelRecord record;
+    record.imagePath[SlotFront] = picture;
+    record.topLeft = true;
+    wxString error;
+    const wxString label = dir.File("pattern.lbl");
+    ASSERT_TRUE(SaveFileAtomically(label, WriteLabelXml(record, dir.Path(), "1", "test", &error), &error)) << error;
+    ASSERT_TRUE(doc->OnOpenDocument(label));
+    ASSERT_TRUE(doc->content.image[SlotFront].IsOk());
+
+    const wxString pdf = PrintToPdf("pattern", 600);
+    const printtest::Raster printed = printtest::EmbeddedPicture(pdf, 0);
+    ASSERT_TRUE(printed.IsOk());
+    // The picture fills the front at the printer's resolution.
+    EXPECT_NEAR(printed.width, 288 * 600 / 72.0, 1.0);
+    EXPECT_NEAR(printed.height, 188 * 600 / 72.0, 1.0);
+
+    const wxImage reference = original.Scale(printed.width, printed.height, wxIMAGE_QUALITY_BOX_AVERAGE);
+    const wxImage nearest = original.Scale(printed.width, printed.height, wxIMAGE_QUALITY_NORMAL);
+    const double now = MeanError(printed, reference);
+    const double before = MeanError(printtest::FromImage(nearest, 1.0), reference);
+    std::cout << "mean error against the careful resampling: printed " << now << ", nearest-pixel " << before
+              << " (of 255)\n";
+    EXPECT_LT(now, before);
+}
+
+TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
+{
+    REQUIRE_MARGINS_QUEUE();
+    struct Case
+    {
+        const char* name;
+        Placement placement;
+        double x, y, width, height;
+    } cases[] = {
+        {"normal, top-left", {false, false, true}, 0, 72, 288, 273},
+        {"full sheet, top-right", {true, false, false, true}, 288, 72, 288, 404},
+        {"DAT", {false, true}, 9, 9, 207, 216},
+    };
+    SetEntry(Entry::FrontLeft(0), "Side A");
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Place(c.placement);
+        const wxString pdf = PrintToMarginsQueue(wxString::Format("queue%d", n++));
+        ASSERT_FALSE(pdf.empty());
+        double pageWidth = 0, pageHeight = 0;
+        ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
+        EXPECT_NEAR(pageWidth, PageWidth, 1.0);
+        EXPECT_NEAR(pageHeight, PageHeight, 1.0);
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        // cups-pdf rasterises through Ghostscript: a point's leeway.
+        EXPECT_NEAR(outline.left, QueueLeft + c.x, 1.0);
+        EXPECT_NEAR(outline.top, QueueTop + c.y, 1.0);
+        EXPECT_NEAR(outline.Width() + 1, c.width, 1.0);
+        EXPECT_NEAR(outline.Height() + 1, c.height, 1.0);
+    }
+}
+
+TEST_F(PrintTest, PrintCommandPlacesTheCardInTheChosenPrintersPrintableArea)
+{
+    REQUIRE_MARGINS_QUEUE();
+    struct Case
+    {
+        const char* printer;
+        bool toFile;
+        double left, top;
+    } cases[] = {
+        // GTK's dialog reads the queue's margins from its driver.
+        {MarginsQueue, false, QueueLeft, QueueTop},
+        // GTK's own file printer has no margins; its page setup has.
+        {"Print to File", true, ExportLeft, ExportTop},
+    };
+    Place({false, false, true}); // top-left: 0, 72
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.printer);
+        const wxString name = wxString::Format("command%d", n++);
+        const std::set<wxString> before = PdfFiles(QueueFolder());
+        const wxString file = dir.File(name + ".pdf");
+        {
+            printtest::GtkPrintDialogAnswer answer(c.printer, c.toFile ? "file://" + file.utf8_string() : "");
+            guitest::Command(guitest::Frame(), wxID_PRINT);
+            ASSERT_TRUE(answer.Printed());
+        }
+        wxString pdf = file;
+        if (c.toFile)
+        {
+            double w = 0, h = 0;
+            EXPECT_TRUE(guitest::WaitFor([&] { return printtest::PageSize(file, &w, &h); }, 10000));
+        }
+        else
+            pdf = TakeQueueJob(before, name);
+        ASSERT_FALSE(pdf.empty());
+
+        const printtest::Raster page = printtest::Rasterize(pdf, 144);
+        ASSERT_TRUE(page.IsOk());
+        Box outline;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+        EXPECT_NEAR(outline.left, c.left, 1.0);
+        EXPECT_NEAR(outline.top, c.top + 72, 1.0);
+        EXPECT_NEAR(outline.Width() + 1, 288, 1.0);
+        EXPECT_NEAR(outline.Height() + 1, 273, 1.0);
+    }
+}
+
+TEST_F(PrintTest, PreviewShowsTheCardWhereItPrintsAtEveryZoom)
+{
+    struct Case
+    {
+        const char* printer;
+        double left, top;
+        bool needsQueue;
+    } cases[] = {
+        // Not a CUPS queue: only GTK's page-setup margins, as in the export.
+        {"Print to File", ExportLeft, ExportTop, false},
+        {MarginsQueue, QueueLeft, QueueTop, true},
+    };
+    Place({false, false, false, false, false, true}); // bottom-right: 288, 432
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.printer);
+        if (c.needsQueue && !HaveMarginsQueue())
+            continue; // the queue's own test reports why
+        wxPrintDialogData data;
+        data.GetPrintData().SetPrinterName(c.printer);
+        PagePreview preview(View()->OnCreatePrintout(), View()->OnCreatePrintout(), &data);
+        ASSERT_TRUE(preview.IsOk());
+        int pageWidthPx = 0, pageHeightPx = 0, ppi = 0, ppiY = 0;
+        preview.GetPrintout()->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
+        preview.GetPrintout()->GetPPIPrinter(&ppi, &ppiY);
+        ASSERT_GT(ppi, 0);
+        const double paperWidth = pageWidthPx * 72.0 / ppi;
+
+        for (int width : {300, 700, 1600})
+        {
+            SCOPED_TRACE(width);
+            wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
+            ASSERT_TRUE(preview.RenderInto(bitmap));
+            const double pixelsPerPoint = width / paperWidth;
+            const printtest::Raster page = printtest::FromImage(bitmap.ConvertToImage(), pixelsPerPoint);
+            Box outline;
+            ASSERT_TRUE(printtest::FindOutline(page, 200, &outline));
+            // Half a point, or a pixel where a pixel is more.
+            const double tolerance = std::max(0.5, 1.0 / pixelsPerPoint);
+            EXPECT_NEAR(outline.left, c.left + 288, tolerance);
+            EXPECT_NEAR(outline.top, c.top + 432, tolerance);
+            EXPECT_NEAR(outline.Width() + 1, 288, tolerance);
+            EXPECT_NEAR(outline.Height() + 1, 273, tolerance);
+        }
+    }
+}
+
+TEST_F(PrintTest, PrintPreviewCommandOpensThePreviewWindow)
+{
+    StatusBar()->SetStatusText("idle", 1);
+    guitest::Command(guitest::Frame(), wxID_PREVIEW);
+    ASSERT_TRUE(guitest::WaitFor([] { return FindTopLevel("Print Preview") != nullptr; }));
+    wxTopLevelWindow* window = FindTopLevel("Print Preview");
+    EXPECT_NE(wxDynamicCast(window, wxPreviewFrame), nullptr);
+    // The page was drawn: the renderer leaves an empty progress field behind.
+    EXPECT_TRUE(guitest::WaitFor([] { return StatusBar()->GetStatusText(1).empty(); }));
+    window->Close(true);
+    guitest::WaitFor([] { return FindTopLevel("Print Preview") == nullptr; });
+}
+
+TEST_F(PrintTest, CancelledPrintDialogPrintsNothing)
+{
+    // On GTK the Print command shows wxGtkPrintDialog, whose ShowModal runs the
+    // native dialog; the modal hook answers it before GTK shows anything.
+    StatusBar()->SetStatusText("idle", 1);
+    wxTEST_DIALOG(guitest::Command(guitest::Frame(), wxID_PRINT),
+                  wxExpectDismissableModal<wxGtkPrintDialog>(wxID_CANCEL));
+    guitest::Pump(50);
+    EXPECT_EQ(wxPrinter::GetLastError(), wxPRINTER_CANCELLED);
+    EXPECT_EQ(StatusBar()->GetStatusText(1), "idle"); // the renderer never ran
+}
+
+TEST_F(PrintTest, ViewMakesOneSinglePagePrintoutTitledAfterTheLabel)
+{
+    SetEntry(Entry::Details, "typed, not yet transferred");
+    std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+    auto* mine = wxDynamicCast(printout.get(), MyPrintOut);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->GetTextEditView(), View());
+    EXPECT_EQ(mine->GetTitle(), doc->GetUserReadableName());
+    EXPECT_EQ(doc->content.details, "typed, not yet transferred");
+    int minPage, maxPage, from, to;
+    mine->GetPageInfo(&minPage, &maxPage, &from, &to);
+    EXPECT_EQ((std::vector<int>{minPage, maxPage, from, to}), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_TRUE(mine->HasPage(1));
+    EXPECT_FALSE(mine->HasPage(2));
+
+    std::unique_ptr<wxObject> byName(wxCreateDynamicObject("MyPrintOut"));
+    auto* made = wxDynamicCast(byName.get(), MyPrintOut);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTitle(), "Printout");
+    EXPECT_EQ(made->GetTextEditView(), nullptr);
+    wxBitmap bitmap(100, 100);
+    wxMemoryDC dc(bitmap);
+    made->SetDC(&dc);
+    EXPECT_TRUE(made->OnPrintPage(1)); // nothing to draw, and no harm done
+    made->SetDC(nullptr);
+
+    // A field that does not validate stops the printout.
+    frame->Field(Entry::FrontLeft(0))->SetValidator(RefusingValidator());
+    EXPECT_EQ(View()->OnCreatePrintout(), nullptr);
+}
+
+TEST_F(PrintTest, DrawingTransfersTheFieldsAndClearsTheProgressText)
+{
+    SetEntry(Entry::FrontLeft(0), "Fresh");
+    StatusBar()->SetStatusText("idle", 1);
+    MyPrintOut printout(View(), "direct");
+    wxBitmap bitmap(600, 800);
+    wxMemoryDC dc(bitmap);
+    printout.SetDC(&dc);
+    printout.SetPPIPrinter(72, 72);
+    printout.SetPageSizePixels(600, 800);
+    EXPECT_TRUE(printout.OnPrintPage(1));
+    printout.SetDC(nullptr);
+    EXPECT_EQ(doc->content.EntryText(Entry::FrontLeft(0)), "Fresh");
+    EXPECT_EQ(StatusBar()->GetStatusText(1), "");
+}
+
+namespace
+{
+// A calibration stored for the test's length.
+class StoredCalibration
+{
+public:
+    StoredCalibration(const wxString& printer, const PrinterCalibration& calibration) : m_printer(printer)
+    {
+        CalibrationStore::Save(*wxGetApp().GetConfig(), printer, calibration);
+    }
+    ~StoredCalibration() { CalibrationStore::Save(*wxGetApp().GetConfig(), m_printer, PrinterCalibration{}); }
+    StoredCalibration(const StoredCalibration&) = delete;
+    StoredCalibration& operator=(const StoredCalibration&) = delete;
+
+private:
+    wxString m_printer;
+};
+
+constexpr double PointsPerMM = 72 / 25.4;
+// The calibration the tests print with: 3 mm right, 2 mm up, 98 per cent.
+const PrinterCalibration TestCalibration{3.0, -2.0, 98, 98};
+
+// Where a line drawn at `at` (points, seen from the paper's corner, uncalibrated)
+// lands with TestCalibration on a page whose printable area starts at `corner`.
+double Calibrated(double at, double corner, double offsetMM)
+{
+    return corner + offsetMM * PointsPerMM + TestCalibration.scaleX / 100 * (at - corner);
+}
+} // namespace
+
+TEST_F(PrintTest, CalibrationMovesAndShrinksTheCardOnItsPrinterOnly)
+{
+    REQUIRE_MARGINS_QUEUE();
+    Place({false, false, true}); // top-left: 0, 72
+    auto outlineOf = [&](const wxString& pdf, Box* outline) {
+        // Fine enough that a quarter point is several pixels.
+        const printtest::Raster page = printtest::Rasterize(pdf, 576);
+        ASSERT_TRUE(page.IsOk());
+        ASSERT_TRUE(printtest::FindOutline(page, 200, outline));
+    };
+
+    // Another printer's calibration leaves the queue's output alone.
+    Box plain;
+    {
+        StoredCalibration other("Margins-elsewhere", TestCalibration);
+        const wxString pdf = PrintToMarginsQueue("plain");
+        ASSERT_FALSE(pdf.empty());
+        outlineOf(pdf, &plain);
+    }
+    EXPECT_NEAR(plain.left, QueueLeft, 1.0);
+    EXPECT_NEAR(plain.top, QueueTop + 72, 1.0);
+    EXPECT_EQ(CalibrationStore::LastPrinter(*wxGetApp().GetConfig()), MarginsQueue);
+
+    StoredCalibration margins(MarginsQueue, TestCalibration);
+    const wxString pdf = PrintToMarginsQueue("calibrated");
+    ASSERT_FALSE(pdf.empty());
+    Box calibrated;
+    outlineOf(pdf, &calibrated);
+    // Measured against the same queue's uncalibrated page, so Ghostscript's own
+    // rounding drops out.
+    EXPECT_NEAR(calibrated.left, Calibrated(plain.left, QueueLeft, 3.0), 0.25);
+    EXPECT_NEAR(calibrated.right, Calibrated(plain.right, QueueLeft, 3.0), 0.25);
+    EXPECT_NEAR(calibrated.top, Calibrated(plain.top, QueueTop, -2.0), 0.25);
+    EXPECT_NEAR(calibrated.bottom, Calibrated(plain.bottom, QueueTop, -2.0), 0.25);
+
+    // A printer without a calibration (here GTK's export, which names none) prints as before.
+    const wxString exported = PrintToPdf("export");
+    Box other;
+    outlineOf(exported, &other);
+    EXPECT_NEAR(other.left, ExportLeft, 0.5);
+    EXPECT_NEAR(other.top, ExportTop + 72, 0.5);
+    EXPECT_NEAR(other.Width() + 1, 288, 0.5);
+}
+
+TEST_F(PrintTest, PreviewShowsTheCalibratedPrintersPage)
+{
+    REQUIRE_MARGINS_QUEUE();
+    Place({false, false, false, false, false, true}); // bottom-right: 288, 432
+    StoredCalibration margins(MarginsQueue, TestCalibration);
+    wxPrintDialogData data;
+    data.GetPrintData().SetPrinterName(MarginsQueue);
+    PagePreview preview(View()->OnCreatePrintout(), View()->OnCreatePrintout(), &data);
+    ASSERT_TRUE(preview.IsOk());
+    int pageWidthPx = 0, pageHeightPx = 0, ppi = 0, ppiY = 0;
+    preview.GetPrintout()->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
+    preview.GetPrintout()->GetPPIPrinter(&ppi, &ppiY);
+    ASSERT_GT(ppi, 0);
+    const int width = 1600;
+    wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
+    ASSERT_TRUE(preview.RenderInto(bitmap));
+    const double pixelsPerPoint = width / (pageWidthPx * 72.0 / ppi);
+    Box outline;
+    ASSERT_TRUE(printtest::FindOutline(printtest::FromImage(bitmap.ConvertToImage(), pixelsPerPoint), 200, &outline));
+    const double tolerance = std::max(0.5, 1.0 / pixelsPerPoint);
+    // As uncalibrated previews measure: line centres 287 and 272 points apart.
+    EXPECT_NEAR(outline.left, Calibrated(QueueLeft + 288, QueueLeft, 3.0), tolerance);
+    EXPECT_NEAR(outline.top, Calibrated(QueueTop + 432, QueueTop, -2.0), tolerance);
+    EXPECT_NEAR(outline.right, Calibrated(QueueLeft + 288 + 287, QueueLeft, 3.0), tolerance);
+    EXPECT_NEAR(outline.bottom, Calibrated(QueueTop + 432 + 272, QueueTop, -2.0), tolerance);
+}

@@ -1,0 +1,46 @@
+#include "tracks/TrackImportDialog.h"
+
+#include "label/LabelDocument.h"
+#include "tracks/TrackListImport.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+void ImportTrackList(wxWindow* parent, MDIChild* frame)
+{
+    auto* doc = frame ? wxDynamicCast(frame->GetDocument(), LabelDocument) : nullptr;
+    if (!doc)
+        return;
+
+    wxFileDialog chooser(parent, _("Import Track List"), wxEmptyString, wxEmptyString, TrackImportFilter(),
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    wxArrayString paths;
+    chooser.GetPaths(paths);
+    if (paths.empty())
+        return;
+
+    // Nothing is touched until every file has been read.
+    const TrackListRead read = ReadTrackSources(std::vector<wxString>(paths.begin(), paths.end()));
+    if (!read.Ok())
+    {
+        wxMessageBox(read.error, _("Import Track List"), wxOK | wxICON_ERROR, parent);
+        return;
+    }
+
+    TrackImportDialog dialog;
+    dialog.SetTracks(read.tracks);
+    // A DAT label prints 14 front rows and no right-hand list.
+    dialog.SetFrontRows(doc->datLabel ? FrontRows{14, 0} : FrontRows());
+    dialog.SetCurrentHeader(frame->Field(Entry::Title)->GetValue(), frame->Field(Entry::Details)->GetValue());
+    dialog.Create(parent, wxID_ANY, _("Import Track List"));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const ImportPlan plan = dialog.GetPlan();
+    if (plan.error.empty())
+        frame->SetEntries(plan.entries);
+}
