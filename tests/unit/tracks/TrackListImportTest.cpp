@@ -231,3 +231,37 @@ TEST_F(TrackListImportTest, SourcesChosenTogetherKeepListsInOrderAndAudioAfter)
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(Titles(read), (std::vector<wxString>{"From The Text", "Ay", "Bee"}));
 }
+
+TEST_F(TrackListImportTest, SourcesChosenTogetherHoldAtMost500Tracks)
+{
+    const auto list = [this](const char* name, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "Song " + std::to_string(i + 1) + "\n";
+        return Write(name, text);
+    };
+    const wxString first = list("first.txt", 250);
+    const wxString second = list("second.txt", 250);
+    const wxString third = list("third.txt", 1);
+    Wav("song.wav", 1000);
+
+    const TrackListRead full = ReadTrackSources({first, second});
+    ASSERT_TRUE(full.Ok()) << full.error;
+    EXPECT_EQ(full.tracks.size(), TrackListLimits::MaxTracks);
+
+    const struct
+    {
+        const char* what;
+        std::vector<wxString> paths;
+    } cases[] = {
+        {"three lists", {first, second, third}},
+        {"two lists and an audio file", {first, File("song.wav"), second}},
+    };
+    for (const auto& c : cases)
+    {
+        const TrackListRead read = ReadTrackSources(c.paths);
+        EXPECT_FALSE(read.Ok()) << c.what;
+        EXPECT_TRUE(read.tracks.empty()) << c.what;
+        EXPECT_EQ(read.error, first + ": a track list has at most 500 tracks; this one has more.") << c.what;
+    }
+}
