@@ -79,8 +79,8 @@ TEST_F(TrackListImportTest, PlaylistEntriesAreFoundBesideTheListAndReadThroughTh
         const char* artist;
         int ms;
     } expected[] = {
-        {"First", "Band", 2000},                    // the file's tags and length win
-        {"Second From The List", "Someone", 3000},  // no tags: the #EXTINF title, the real length
+        {"First", "Band", 999000},                  // the file's tags win, the list's length stays
+        {"Second From The List", "Someone", 3000},  // no tags: the #EXTINF title and length
         {"Third", "Band", 1500},                    // an absolute path
         {"Only In The List", "Gone", 200000},       // missing, but the list says all
         {"First", "Band", 2000},                    // a Windows path
@@ -264,4 +264,30 @@ TEST_F(TrackListImportTest, SourcesChosenTogetherHoldAtMost500Tracks)
         EXPECT_TRUE(read.tracks.empty()) << c.what;
         EXPECT_EQ(read.error, first + ": a track list has at most 500 tracks; this one has more.") << c.what;
     }
+}
+
+// A playlist's #EXTINF length is what the list says the track runs; the audio file's
+// own length stands in only where the list gives none.
+TEST_F(TrackListImportTest, PlaylistLengthsWinOverTheAudioFiles)
+{
+    Wav("one.wav", 2000, {"One", "Band", "Record", 1});
+    Wav("two.wav", 3000);
+    const wxString list = Write("mix.m3u", "#EXTM3U\n"
+                                           "#EXTINF:225,Band - One\n"
+                                           "one.wav\n"
+                                           "#EXTINF:225,Band - Two\n"
+                                           "two.wav\n"
+                                           "#EXTINF:-1,Band - One\n"
+                                           "one.wav\n"
+                                           "#EXTINF:0,Band - Two\n"
+                                           "two.wav\n"
+                                           "one.wav\n");
+    const TrackListRead read = ReadTrackListFile(list);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    const std::vector<int> expected{225000, 225000, 2000, 3000, 2000};
+    ASSERT_EQ(read.tracks.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(read.tracks[i].lengthMs, expected[i], 20) << i;
+    EXPECT_EQ(read.tracks[0].title, "One") << "the file's tags still name it";
+    EXPECT_EQ(read.tracks[1].title, "Two");
 }
