@@ -132,6 +132,10 @@ TrackListRead ReadPlaylist(const wxString& path, const std::vector<wxString>& li
         // The file's own tags say most; an #EXTINF line stands in where there is no file.
         if (exists && ReadAudioTrack(file, &track))
         {
+            // The list's length is what the list means to be played (an edit, a fade);
+            // the file's stands in where the list gives none.
+            if (entry.lengthMs > 0)
+                track.lengthMs = entry.lengthMs;
             if (track.title.empty() || track.title == wxFileName(file).GetName())
                 track.title = entry.title.empty() ? track.title : entry.title;
             if (track.artist.empty())

@@ -71,7 +71,7 @@ TEST(LabelHistory, SavedStateFollowsUndoRedoAndNewSteps)
     struct Case
     {
         const char* name;
-        const char* script; // a: new step, u: undo, r: redo, s: save; then is it at the saved state?
+        const char* script; // a: new step, u: undo, r: redo, s: save, c: clear; then is it at the saved state?
         bool atSaved;
     } cases[] = {
         {"new history", "", true},
@@ -86,6 +86,12 @@ TEST(LabelHistory, SavedStateFollowsUndoRedoAndNewSteps)
         {"saved at the start, a new branch", "auas", true},
         {"saved at the start, new branch undone", "aua u", true},
         {"save, step, undo back", "asau", true},
+        {"saved, then cleared", "aasc", true},
+        {"saved, cleared, a step undone", "aascau", true},
+        {"a step after saving, then cleared", "asac", false},
+        {"... and a step undone back to the cleared state", "asacau", false},
+        {"saved, undone, then cleared", "aasuc", false},
+        {"cleared, then saved", "aacs", true},
     };
     for (const Case& c : cases)
     {
@@ -107,6 +113,9 @@ TEST(LabelHistory, SavedStateFollowsUndoRedoAndNewSteps)
                 break;
             case 's':
                 history.MarkSaved();
+                break;
+            case 'c':
+                history.ClearCommands();
                 break;
             }
         }

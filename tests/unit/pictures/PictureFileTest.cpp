@@ -256,6 +256,29 @@ TEST(ReducePixels, AveragesTheAreaEachTargetPixelCovers)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(same), 3), std::string(reinterpret_cast<const char*>(row), 3));
 }
 
+// Full white and full black come out exactly at every ratio a picture is reduced by,
+// across and down, grey and colour: shares that do not add up to a whole pixel would
+// print white as a faint grey.
+TEST(ReducePixels, KeepsPureWhiteAndBlackAtEveryRatio)
+{
+    for (int ratio = 2; ratio <= 9; ++ratio)
+        for (int extra : {0, 1}) // a whole ratio, and one just past it
+            for (bool across : {true, false})
+                for (int channels : {1, 3})
+                    for (unsigned char value : {255, 0})
+                    {
+                        SCOPED_TRACE(testing::Message() << ratio << ":1 +" << extra << (across ? " across" : " down")
+                                                        << ", " << channels << " channels, " << int(value));
+                        const int length = 6 * ratio + extra;
+                        const wxSize from = across ? wxSize(length, 3) : wxSize(3, length);
+                        const wxSize to = across ? wxSize(6, 3) : wxSize(3, 6);
+                        const std::vector<unsigned char> source(size_t(from.x) * from.y * channels, value);
+                        std::vector<unsigned char> target(size_t(to.x) * to.y * channels, 128);
+                        ReducePixels(source.data(), from, channels, target.data(), to);
+                        EXPECT_EQ(std::count(target.begin(), target.end(), value), std::ptrdiff_t(target.size()));
+                    }
+}
+
 // A reducer making a band of the target rows from only the source rows it asks for
 // gives exactly those rows of the whole reduction, whatever the ratio and the cut.
 TEST(AreaReducer, BandsMakeTheRowsOfTheWholeReduction)

@@ -135,6 +135,35 @@ TEST(Calibrate, ScalesAboutThePrintableCornerThenShiftsInDevicePixels)
     EXPECT_EQ(preview.deviceOriginY, 9 - 18);
 }
 
+// A printer of 600 x 1200 dpi: each axis's offset and scale go by that axis's own
+// resolution, which equal resolutions would not show.
+TEST(Calibrate, UnequalResolutionsKeepEachAxisToItself)
+{
+    PageGeometry page;
+    page.ppiX = 600;
+    page.ppiY = 1200;
+    page.pageWidth = 4960;
+    page.pageHeight = 14032;
+    page.printable = {18, 36};
+    const PageMapping base = MapPointsToPrintableArea(page);
+    ASSERT_EQ(base.deviceOriginX, 150);
+    ASSERT_EQ(base.deviceOriginY, 600);
+
+    const PageMapping m = Calibrate(base, {3.0, -2.0, 98, 102});
+    EXPECT_NEAR(m.scaleX, 0.98 * 600 / 72.0, 1e-12);
+    EXPECT_NEAR(m.scaleY, 1.02 * 1200 / 72.0, 1e-12);
+    EXPECT_EQ(m.deviceOriginX, 150 + 71);  // 3 mm at 600 dpi
+    EXPECT_EQ(m.deviceOriginY, 600 - 94);  // 2 mm up at 1200 dpi
+
+    // An offset on one axis stays on that axis.
+    const PageMapping across = Calibrate(base, {3.0, 0, 100, 100});
+    EXPECT_EQ(across.deviceOriginX, 150 + 71);
+    EXPECT_EQ(across.deviceOriginY, 600);
+    const PageMapping down = Calibrate(base, {0, 3.0, 100, 100});
+    EXPECT_EQ(down.deviceOriginX, 150);
+    EXPECT_EQ(down.deviceOriginY, 600 + 142);
+}
+
 TEST(PrinterCalibration, ValidOnlyWithinTheLimits)
 {
     EXPECT_TRUE(PrinterCalibration{}.IsValid());

@@ -79,8 +79,8 @@ TEST_F(TrackListImportTest, PlaylistEntriesAreFoundBesideTheListAndReadThroughTh
         const char* artist;
         int ms;
     } expected[] = {
-        {"First", "Band", 2000},                    // the file's tags and length win
-        {"Second From The List", "Someone", 3000},  // no tags: the #EXTINF title, the real length
+        {"First", "Band", 999000},                  // the file's tags win, the list's length stays
+        {"Second From The List", "Someone", 3000},  // no tags: the #EXTINF title and length
         {"Third", "Band", 1500},                    // an absolute path
         {"Only In The List", "Gone", 200000},       // missing, but the list says all
         {"First", "Band", 2000},                    // a Windows path
@@ -230,4 +230,64 @@ TEST_F(TrackListImportTest, SourcesChosenTogetherKeepListsInOrderAndAudioAfter)
     const TrackListRead read = ReadTrackSources({File("b.wav"), text, File("a.wav")});
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(Titles(read), (std::vector<wxString>{"From The Text", "Ay", "Bee"}));
+}
+
+TEST_F(TrackListImportTest, SourcesChosenTogetherHoldAtMost500Tracks)
+{
+    const auto list = [this](const char* name, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "Song " + std::to_string(i + 1) + "\n";
+        return Write(name, text);
+    };
+    const wxString first = list("first.txt", 250);
+    const wxString second = list("second.txt", 250);
+    const wxString third = list("third.txt", 1);
+    Wav("song.wav", 1000);
+
+    const TrackListRead full = ReadTrackSources({first, second});
+    ASSERT_TRUE(full.Ok()) << full.error;
+    EXPECT_EQ(full.tracks.size(), TrackListLimits::MaxTracks);
+
+    const struct
+    {
+        const char* what;
+        std::vector<wxString> paths;
+    } cases[] = {
+        {"three lists", {first, second, third}},
+        {"two lists and an audio file", {first, File("song.wav"), second}},
+    };
+    for (const auto& c : cases)
+    {
+        const TrackListRead read = ReadTrackSources(c.paths);
+        EXPECT_FALSE(read.Ok()) << c.what;
+        EXPECT_TRUE(read.tracks.empty()) << c.what;
+        EXPECT_EQ(read.error, first + ": a track list has at most 500 tracks; this one has more.") << c.what;
+    }
+}
+
+// A playlist's #EXTINF length is what the list says the track runs; the audio file's
+// own length stands in only where the list gives none.
+TEST_F(TrackListImportTest, PlaylistLengthsWinOverTheAudioFiles)
+{
+    Wav("one.wav", 2000, {"One", "Band", "Record", 1});
+    Wav("two.wav", 3000);
+    const wxString list = Write("mix.m3u", "#EXTM3U\n"
+                                           "#EXTINF:225,Band - One\n"
+                                           "one.wav\n"
+                                           "#EXTINF:225,Band - Two\n"
+                                           "two.wav\n"
+                                           "#EXTINF:-1,Band - One\n"
+                                           "one.wav\n"
+                                           "#EXTINF:0,Band - Two\n"
+                                           "two.wav\n"
+                                           "one.wav\n");
+    const TrackListRead read = ReadTrackListFile(list);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    const std::vector<int> expected{225000, 225000, 2000, 3000, 2000};
+    ASSERT_EQ(read.tracks.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(read.tracks[i].lengthMs, expected[i], 20) << i;
+    EXPECT_EQ(read.tracks[0].title, "One") << "the file's tags still name it";
+    EXPECT_EQ(read.tracks[1].title, "Two");
 }

@@ -85,6 +85,10 @@ TEST(TrackListText, DecodesUtf8Utf16AndLatin1)
         {std::string("\xFF\xFE" "A\0\n\0B\0", 8), {"A", "B"}},
         {std::string("\xFE\xFF\0A\0\n\0B", 8), {"A", "B"}},
         {"tab\tinside\n\nblank above", {"tab\tinside", "", "blank above"}},
+        // Overlong UTF-8 forms of '/' and NUL are not UTF-8: the whole file is Latin-1.
+        {"a\xC0\xAF" "b", {wxString::FromUTF8("a\xC3\x80\xC2\xAF" "b")}},
+        {"a\xC0\x80" "b", {wxString::FromUTF8("a\xC3\x80\xE2\x82\xAC" "b")}},
+        {"\xC3\xA9 \xE0\x80\xAF", {wxString::FromUTF8("\xC3\x83\xC2\xA9 \xC3\xA0\xE2\x82\xAC\xC2\xAF")}},
         {"", {}},
     };
     for (const auto& c : cases)
@@ -171,6 +175,27 @@ TEST(Playlist, ReadsEntriesWithAndWithoutExtinf)
         EXPECT_EQ(entries[i].artist, expected[i].artist);
         EXPECT_EQ(entries[i].title, expected[i].title);
         EXPECT_EQ(entries[i].album, expected[i].album);
+    }
+}
+
+// A length of 0 is what players write when they do not know it, as -1 is.
+TEST(Playlist, ZeroOrNegativeExtinfLengthIsUnknown)
+{
+    const struct
+    {
+        const char* length;
+        int ms;
+    } cases[] = {{"0", -1}, {"0.0", -1}, {"-1", -1}, {"0.5", 500}, {"225", 225000}};
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string("#EXTM3U\n#EXTINF:") + c.length + ",Artist - Song\nsong.mp3\n";
+        std::vector<PlaylistEntry> entries;
+        ParseError error;
+        ASSERT_TRUE(ParsePlaylist(Lines(text.c_str()), &entries, &error)) << error.problem;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(entries[0].hasInfo) << c.length;
+        EXPECT_EQ(entries[0].lengthMs, c.ms) << c.length;
+        EXPECT_EQ(entries[0].title, "Song") << c.length;
     }
 }
 
@@ -430,6 +455,28 @@ TEST(SideSplit, TimesPerSideWithTimeLeftAndOver)
     const SideTimes exact = ComputeSideTimes({T("a", 1800)}, 1, 60);
     EXPECT_EQ(exact.LeftMs(0), 0);
     EXPECT_FALSE(exact.Over(0)) << "a side filled to the second is not over";
+}
+
+// A split after the last track (or further) puts every track on side A.
+TEST(SideSplit, SplitPastTheLastTrackPutsAllOnSideA)
+{
+    const std::vector<Track> tracks{T("One", 100), T("Two", 200), T("Three", -1)};
+    for (size_t sideA : {size_t(3), size_t(4), size_t(40)})
+    {
+        SCOPED_TRACE(sideA);
+        const SideTimes times = ComputeSideTimes(tracks, sideA, 60);
+        EXPECT_EQ(times.totalMs[0], 300000);
+        EXPECT_EQ(times.totalMs[1], 0);
+        EXPECT_EQ(times.unknown[0], 1);
+        EXPECT_EQ(times.unknown[1], 0);
+
+        const ImportPlan plan = PlanTrackImport(tracks, sideA, LineFormat(), "", "", FrontRows());
+        ASSERT_TRUE(plan.error.empty()) << plan.error;
+        auto entries = EntryMap(plan);
+        EXPECT_EQ(entries[Entry::FrontLeft(2)], "Three");
+        EXPECT_EQ(entries[Entry::FrontLeft(3)], "");
+        EXPECT_EQ(entries[Entry::FrontRight(0)], "");
+    }
 }
 
 TEST(TrackLines, FormatsTitleArtistNumberAndLength)
