@@ -17,6 +17,7 @@ packages=(
   libjpeg62-turbo-dev
   libtag1-dev
   libcups2-dev
+  librsvg2-bin            # renders the icons from their SVG at build time
   fonts-liberation        # the label's default faces
 )
 
@@ -45,7 +46,6 @@ test_packages=(
   libxml2-utils
   shared-mime-info
   man-db
-  file
   dpkg-dev
   lintian
   locales
