@@ -7,7 +7,7 @@
 #  3. each fuzz target (label reader, update answer, track-list readers) for a bounded time (QUILLBOX_FUZZ_SECONDS each, 45 by default).
 set -euo pipefail
 cd "$(dirname "$0")"
-.ci/install-deps.sh
+.ci/install-deps.sh --tests
 .ci/check-includes.py
 jobs="$(nproc)"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and `cpack -G DEB` make of a configured and built tree:
 #  1. install into a DESTDIR under a non-default prefix and check every file there
-#     (desktop entry, AppStream metainfo, MIME package, icon sizes, man page), and that
+#     (desktop entry, AppStream metainfo, MIME package, icons, man page), and that
 #     the installed program starts on a display and leaves with exit code 0;
 #  2. build the Debian package and check its name, fields, files, dependencies and lintian;
 #  3. as root, with the package not already installed: install it with apt-get, check the
@@ -21,6 +21,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 app_id=example.corvantis.Quillbox
 icon_sizes=(16 24 32 48 64 128 256)
+label_icon=application-x-quillbox-label
 
 # Every installed file, relative to the prefix.
 expected_files() {
@@ -28,7 +29,12 @@ expected_files() {
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/mime/packages/quillbox.xml
-  for s in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${s}x${s}/apps/quillbox.png"; done
+  for s in "${icon_sizes[@]}"; do
+    echo "share/icons/hicolor/${s}x${s}/apps/quillbox.png"
+    echo "share/icons/hicolor/${s}x${s}/mimetypes/$label_icon.png"
+  done
+  echo share/icons/hicolor/scalable/apps/quillbox.svg
+  echo "share/icons/hicolor/scalable/mimetypes/$label_icon.svg"
   echo share/man/man1/quillbox.1.gz
   echo share/doc/quillbox/copyright
   echo share/doc/quillbox/changelog.gz
@@ -58,16 +64,16 @@ check_tree() {
   cp "$root/share/mime/packages/quillbox.xml" "$work/mime/packages/"
   update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database rejects the MIME package"
   grep -q ':application/x-quillbox-label:\*\.lbl$' "$work/mime/globs2" || fail "*.lbl is not a label in globs2"
-  grep -q '^application/x-quillbox-label:quillbox$' "$work/mime/icons" || fail "the label type has no icon"
+  grep -qx "application/x-quillbox-label:$label_icon" "$work/mime/icons" || fail "the label type has no icon"
+  grep -qx 'application/x-quillbox-label:x-office-document' "$work/mime/generic-icons" ||
+    fail "the label type has no generic icon"
   grep -q '<comment>Quillbox cassette label</comment>' "$work/mime/application/x-quillbox-label.xml" ||
     fail "the label type has no name"
   rm -rf "$work/mime"
 
-  local s
-  for s in "${icon_sizes[@]}"; do
-    file -b "$root/share/icons/hicolor/${s}x${s}/apps/quillbox.png" | grep -q "^PNG image data, $s x $s," ||
-      fail "icon ${s}x${s} is not a ${s} x ${s} PNG"
-  done
+  # Both icons at every size, rendered from their SVG and sharp at 16 px; the MIME
+  # package and the desktop entry name icons that are installed.
+  "$here/check-icons.py" "$root" || fail "the installed icons are wrong"
 
   # The man page renders without groff warnings and names the settings file.
   local page warnings

@@ -1,30 +1,77 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever of the build and test dependencies is missing.
+# Installs, with apt-get, whatever is missing of the packages Quillbox needs.
+#   .ci/install-deps.sh           what building and running the program needs (./run.sh)
+#   .ci/install-deps.sh --tests   that and the test tools, and the German locale of the
+#                                 save tests (./test.sh and so CI)
+# One package per line, in the list it belongs to.
 set -euo pipefail
+
+# Building and running the program.
 packages=(
-  build-essential cmake pkg-config python3
-  libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev libjpeg62-turbo-dev libturbojpeg0-dev
-  libtag1-dev sox libsox-fmt-all
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth openbox fonts-liberation poppler-utils locales libxtst-dev
-  desktop-file-utils appstream libxml2-utils shared-mime-info man-db file dpkg-dev lintian wmctrl
-  libcups2-dev cups cups-bsd printer-driver-cups-pdf
+  build-essential
+  cmake
+  pkg-config
+  libwxgtk3.2-dev
+  libgtk-3-dev
+  libtinyxml2-dev
+  libjpeg62-turbo-dev
+  libtag1-dev
+  libcups2-dev
+  librsvg2-bin            # renders the icons from their SVG at build time
+  fonts-liberation        # the label's default faces
 )
+
+# The tests, benchmarks, fuzzing and the install and package checks.
+test_packages=(
+  python3
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libturbojpeg0-dev       # the decoder benchmark
+  sox
+  libsox-fmt-all
+  clang
+  libclang-rt-14-dev
+  xvfb
+  xauth
+  openbox
+  wmctrl
+  libxtst-dev
+  poppler-utils
+  cups
+  cups-bsd
+  printer-driver-cups-pdf
+  desktop-file-utils
+  appstream
+  libxml2-utils
+  shared-mime-info
+  man-db
+  dpkg-dev
+  lintian
+  locales
+)
+
+tests=0
+case "${1:-}" in
+  "") ;;
+  --tests) tests=1 ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+[ $tests -eq 0 ] || packages+=("${test_packages[@]}")
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
 # The save tests run once under a German locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+if [ $tests -eq 1 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null

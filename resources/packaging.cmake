@@ -1,9 +1,9 @@
 # Installing the program as a desktop application, and its Debian package.
 #
-# Installs the executable, the desktop entry, the application icon at the hicolor
-# sizes (drawn at build time from the compiled-in artwork), the MIME type of label
-# files, the AppStream metainfo, the man page and the package's copyright and
-# changelog. The version comes from project() through configure_file.
+# Installs the executable, the desktop entry, the application icon and the icon of
+# label files (scalable, and rendered at the hicolor sizes at build time), the MIME
+# type of label files, the AppStream metainfo, the man page and the package's
+# copyright and changelog. The version comes from project() through configure_file.
 
 include(GNUInstallDirs)
 
@@ -32,21 +32,29 @@ foreach(name quillbox.1 changelog)
     VERBATIM)
 endforeach()
 
-# The application icon at the desktop's sizes.
+# The application icon and the icon of label files: drawn once as SVG, installed as the
+# scalable icon and rendered at the desktop's fixed sizes by rsvg-convert (librsvg2-bin).
+find_program(QB_RSVG_CONVERT rsvg-convert REQUIRED)
 set(QB_ICON_SIZES 16 24 32 48 64 128 256)
 set(QB_ICON_OUT ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor)
-add_executable(quillbox_icongen resources/icongen.cpp)
-target_link_libraries(quillbox_icongen PRIVATE quillbox_core)
 set(QB_ICON_FILES)
-foreach(size ${QB_ICON_SIZES})
-  list(APPEND QB_ICON_FILES ${QB_ICON_OUT}/${size}x${size}/apps/quillbox.png)
+foreach(icon apps/quillbox mimetypes/application-x-quillbox-label)
+  get_filename_component(context ${icon} DIRECTORY)
+  get_filename_component(name ${icon} NAME)
+  set(svg ${QB_DESKTOP_SRC}/${name}.svg)
+  configure_file(${svg} ${QB_ICON_OUT}/scalable/${context}/${name}.svg COPYONLY)
+  foreach(size ${QB_ICON_SIZES})
+    set(png ${QB_ICON_OUT}/${size}x${size}/${context}/${name}.png)
+    add_custom_command(
+      OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${QB_ICON_OUT}/${size}x${size}/${context}
+      COMMAND ${QB_RSVG_CONVERT} --width=${size} --height=${size} --format=png --output=${png} ${svg}
+      DEPENDS ${svg}
+      COMMENT "Rendering ${name} at ${size}x${size}"
+      VERBATIM)
+    list(APPEND QB_ICON_FILES ${png})
+  endforeach()
 endforeach()
-add_custom_command(
-  OUTPUT ${QB_ICON_FILES}
-  COMMAND quillbox_icongen ${QB_ICON_OUT} ${QB_ICON_SIZES}
-  DEPENDS quillbox_icongen ${CMAKE_CURRENT_SOURCE_DIR}/resources/INLAY.xpm
-  COMMENT "Drawing the application icon at its hicolor sizes"
-  VERBATIM)
 add_custom_target(quillbox_desktop_files ALL
   DEPENDS ${QB_ICON_FILES} ${QB_DESKTOP_OUT}/quillbox.1.gz ${QB_DESKTOP_OUT}/changelog.gz)
 
