@@ -18,6 +18,9 @@ packages=(
   libtag1-dev
   libcups2-dev
   librsvg2-bin            # renders the icons from their SVG at build time
+  gettext                 # compiles the message catalogues
+  appstream               # how to translate the metainfo (its ITS rules)
+  shared-mime-info        # how to translate the MIME type's comment (its ITS rules)
   fonts-liberation        # the label's default faces
 )
 
@@ -42,9 +45,7 @@ test_packages=(
   cups-bsd
   printer-driver-cups-pdf
   desktop-file-utils
-  appstream
   libxml2-utils
-  shared-mime-info
   man-db
   dpkg-dev
   lintian

@@ -6,3 +6,5 @@ list(APPEND QB_GUI_SOURCES
   app/LabelDropTarget.cpp
   app/About.cpp
 )
+# Which language the texts show in, and the catalogues that translate them.
+list(APPEND QB_CORE_SOURCES app/UiLanguage.cpp)
