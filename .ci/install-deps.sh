@@ -4,8 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3
   libwxgtk3.2-dev libgtk-3-dev libtinyxml2-dev libjpeg62-turbo-dev libturbojpeg0-dev
-  libtag1-dev sox libsox-fmt-all
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libtag1-dev sox libsox-fmt-all libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox fonts-liberation poppler-utils locales libxtst-dev
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db file dpkg-dev lintian wmctrl
