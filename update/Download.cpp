@@ -218,6 +218,9 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L); // followed here, one hop at a time
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup still waiting at the deadline is left to end on its own thread:
+    // without this, taking the transfer down would wait for the resolver's own timeouts.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left));
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
