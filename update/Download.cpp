@@ -195,9 +195,9 @@ void Describe(CURLcode code, const Transfer& transfer, Result* result)
 }
 
 // One request, without following a redirect. False when the exchange failed; `result`
-// then says why.
+// then says why. `redirect` receives the absolute address the answer redirects to, if any.
 bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
-              const std::function<void()>& whileWaiting, Result* result)
+              const std::function<void()>& whileWaiting, Result* result, std::string* redirect)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
@@ -287,7 +287,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
     {
         char* next = nullptr;
         curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &next);
-        result->defect = next ? next : ""; // the redirect's target, for the caller
+        *redirect = next ? next : "";
         result->body = std::move(transfer.body);
     }
     curl_multi_remove_handle(multi, e);
@@ -329,11 +329,9 @@ Result Fetch(const std::string& url, int timeoutSeconds, const std::function<voi
     for (int redirects = 0;; ++redirects)
     {
         result.body.clear();
-        result.defect.clear();
-        if (!FetchOne(multi.get(), address, deadline, whileWaiting, &result))
+        std::string target;
+        if (!FetchOne(multi.get(), address, deadline, whileWaiting, &result, &target))
             return result;
-        const std::string target = std::move(result.defect);
-        result.defect.clear();
         const bool redirect = result.status == 301 || result.status == 302 || result.status == 303 ||
                               result.status == 307 || result.status == 308;
         if (!redirect || target.empty())

@@ -2,8 +2,8 @@
 
 // A forward HTTP proxy on 127.0.0.1 for the update-check tests: takes requests in absolute
 // form ("GET http://updates.quillbox.test:4711/versions.txt HTTP/1.1"), passes them on to
-// that port of 127.0.0.1 whatever host they name, and relays the answer. One thread, one
-// connection at a time.
+// that port of 127.0.0.1 whatever host they name, and relays the answer; a CONNECT opens a
+// tunnel to that port the same way. One thread, one connection at a time.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -105,6 +105,11 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(line);
         }
+        if (line.compare(0, 8, "CONNECT ") == 0)
+        {
+            Tunnel(client, std::atoi(line.c_str() + line.rfind(':', line.find(' ', 8)) + 1));
+            return;
+        }
         // "GET http://host:port/path HTTP/1.1" becomes "GET /path HTTP/1.1" to 127.0.0.1:port.
         const size_t target = line.find(' ') + 1;
         const size_t authority = line.find("://", target);
@@ -128,6 +133,33 @@ private:
         }
         close(server);
         shutdown(client, SHUT_WR);
+    }
+
+    // Passes bytes both ways between the client and 127.0.0.1:port until one side closes.
+    void Tunnel(int client, int port)
+    {
+        const int server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = Loopback(port);
+        const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+        if (connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            send(client, established.data(), established.size(), MSG_NOSIGNAL) == ssize_t(established.size()))
+        {
+            pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[4096];
+            for (bool open = true; open && !m_stop;)
+            {
+                if (poll(ends, 2, 100) <= 0)
+                    continue;
+                for (int i = 0; i < 2 && open; ++i)
+                {
+                    if (ends[i].revents == 0)
+                        continue;
+                    const ssize_t n = recv(ends[i].fd, buffer, sizeof buffer, 0);
+                    open = n > 0 && send(ends[1 - i].fd, buffer, size_t(n), MSG_NOSIGNAL) == n;
+                }
+            }
+        }
+        close(server);
     }
 
     int m_listen = -1;

@@ -234,6 +234,20 @@ TEST_F(UpdateTransportTest, TheEnvironmentsProxyCarriesTheRequest)
     EXPECT_EQ(proxy.Requests().size(), 1u);
     env.Clear("no_proxy");
 
+    // https goes through a tunnel of the proxy named in https_proxy, and the certificate
+    // is still checked against the name asked for.
+    TrustTestAuthority();
+    const testtls::Context context = authority.Server("DNS:updates.quillbox.test");
+    LoopbackHttpServer secure(context.get());
+    secure.Serve(ListPath, testhttp::Text("quillx=4.3.0\n"));
+    env.Set("https_proxy", proxy.Url());
+    const std::string secureAddress = "https://updates.quillbox.test:" + std::to_string(secure.Port()) + ListPath;
+    checker = Check(secureAddress);
+    EXPECT_EQ(Name(checker.GetFailure()), "None") << checker.GetFailureMessage();
+    EXPECT_EQ(checker.GetLatestVersion(), "4.3.0");
+    EXPECT_EQ(proxy.Requests().back(), "CONNECT updates.quillbox.test:" + std::to_string(secure.Port()) + " HTTP/1.1");
+    EXPECT_EQ(secure.Requests(), std::vector<std::string>{"GET /versions.txt HTTP/1.1"});
+
     // A proxy that is not there is a server that cannot be reached.
     env.Set("http_proxy", "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::RefusedPort()));
     checker = Check(address);
