@@ -66,7 +66,8 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
         return false;
     }
 
-    const Download::Result answer = Download::Fetch(address.BuildURI().utf8_string(), m_timeoutSeconds, m_whileWaiting);
+    const Download::Result answer =
+        Download::Fetch(address.BuildURI().utf8_string(), m_timeoutSeconds, m_whileWaiting);
     m_httpStatus = answer.status;
     m_host = answer.host;
     m_answerDefect = answer.defect;

@@ -183,7 +183,8 @@ TEST_F(UpdateTransportTest, HttpsIsReadOnlyWithACertificateTheSystemOrTheUserTru
         {"the authority named in SSL_CERT_FILE", "SSL_CERT_FILE", good.Url(ListPath), Failure::None},
         {"a certificate for another name", "CURL_CA_BUNDLE", wrongName.Url(ListPath), Failure::CertificateRefused},
         {"a self-signed certificate", "CURL_CA_BUNDLE", selfSignedServer.Url(ListPath), Failure::CertificateRefused},
-        {"a self-signed certificate, system store", nullptr, selfSignedServer.Url(ListPath), Failure::CertificateRefused},
+        {"a self-signed certificate, system store", nullptr, selfSignedServer.Url(ListPath),
+         Failure::CertificateRefused},
         {"a server that does not speak TLS", "CURL_CA_BUNDLE", plainAsHttps, Failure::SecureConnection},
     };
     for (const auto& c : cases)
@@ -278,7 +279,8 @@ TEST_F(UpdateTransportTest, OneDeadlineCoversEveryRedirectAndTheTlsHandshake)
         EXPECT_FALSE(checker.CheckForUpdate(wxURL(first.Url(path)), "quillx"));
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(Name(checker.GetFailure()), "TimedOut");
-        EXPECT_EQ(checker.GetFailureMessage(), "The update check failed: the update server did not answer within 1 second.");
+        EXPECT_EQ(checker.GetFailureMessage(),
+                  "The update check failed: the update server did not answer within 1 second.");
         // One second for all of it, not one for each step.
         EXPECT_GE(took, std::chrono::milliseconds(950));
         EXPECT_LT(took, std::chrono::milliseconds(1800));
