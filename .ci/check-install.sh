@@ -142,6 +142,7 @@ rm -f "$deb"
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libwxgtk3\.2' <<<"$depends" || fail "Depends lacks the wxWidgets GTK library: $depends"
 grep -q 'fonts-liberation' <<<"$depends" || fail "Depends lacks fonts-liberation: $depends"
+grep -q 'libcurl4' <<<"$depends" || fail "Depends lacks libcurl (the update check): $depends"
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort) <(expected_files | sort) ||
   fail "the package's file list differs"
 stage "lintian"

@@ -17,6 +17,7 @@ packages=(
   libjpeg62-turbo-dev
   libtag1-dev
   libcups2-dev
+  libcurl4-openssl-dev    # the update check
   librsvg2-bin            # renders the icons from their SVG at build time
   gettext                 # compiles the message catalogues
   appstream               # how to translate the metainfo (its ITS rules)
@@ -27,6 +28,7 @@ packages=(
 # The tests, benchmarks, fuzzing and the install and package checks.
 test_packages=(
   python3
+  libssl-dev              # the update tests make certificates and serve TLS
   libgtest-dev
   libgmock-dev
   libbenchmark-dev

@@ -61,13 +61,10 @@ PageMargins MyPrintOut::PrintableCorner(wxDC& dc, const PageGeometry& page)
     if (IsPreview())
     {
         // The preview's page is the whole paper too; it shows the printable area of
-        // the printer its print settings name. Asked once: the preview redraws often.
+        // the printer the page would go to. Asked once: the preview redraws often.
         if (!m_previewCorner)
-        {
-            const wxString printer = GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName();
             m_previewCorner = PreviewCorner(page.pageWidth * 25.4 / page.ppiX, page.pageHeight * 25.4 / page.ppiY,
-                                            printer);
-        }
+                                            TargetPrinter(dc));
         return *m_previewCorner;
     }
     // Elsewhere wx's own convention: the paper relative to the printable area.
@@ -79,12 +76,11 @@ wxString MyPrintOut::TargetPrinter(wxDC& dc)
 {
     if (IsPreview())
     {
-        // Asked once, like the corner: the print system is a round trip away.
+        // Asked once, like the corner: the print system is a round trip away. With
+        // no printer named, the one printed to last, where the user's page went.
         if (!m_previewPrinter)
-        {
-            const wxString printer = GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName();
-            m_previewPrinter = printer.empty() ? DefaultPrinterName() : printer;
-        }
+            m_previewPrinter =
+                PreviewPrinter(GetPreview()->GetPrintDialogData().GetPrintData().GetPrinterName(), m_calibrations);
         return *m_previewPrinter;
     }
     return PrintJobPrinter(dc);

@@ -24,8 +24,9 @@ public:
     // point 0, 0 at the printable area's top-left corner: on paper, and on the
     // preview's page image at its zoom.
     // Then applies the calibration `calibrations` holds for the printer the page
-    // goes to (the preview: the printer its print settings name). Printing records
-    // that printer as the last one printed to.
+    // goes to (the preview: the printer its print settings name, else the one
+    // printed to last, else the default). Printing records that printer as the
+    // last one printed to.
     void MapPointsToPage(wxDC& dc);
 
     // Where printer calibrations are kept; none (the default): printed uncalibrated.

@@ -1,10 +1,13 @@
 #include "print/PrintableArea.h"
 
+#include "print/PrinterCalibration.h"
+
 #include <cmath>
 #include <cups/cups.h>
 #include <gtk/gtk.h>
 #include <wx/dc.h>
 #include <wx/gtk/print.h>
+#include <wx/paper.h>
 
 namespace
 {
@@ -73,6 +76,26 @@ wxString DefaultPrinterName()
         cupsFreeDests(1, dest);
     }
     return name;
+}
+
+wxString PreviewPrinter(const wxString& named, wxConfigBase* calibrations)
+{
+    if (!named.empty())
+        return named;
+    if (calibrations)
+        if (const wxString last = CalibrationStore::LastPrinter(*calibrations); !last.empty())
+            return last;
+    return DefaultPrinterName();
+}
+
+wxPaperSize DefaultPrintPaper()
+{
+    GtkPaperSize* paper = gtk_paper_size_new(nullptr);
+    // wx's paper table counts tenths of a millimetre.
+    const wxSize size(int(std::lround(gtk_paper_size_get_width(paper, GTK_UNIT_MM) * 10)),
+                      int(std::lround(gtk_paper_size_get_height(paper, GTK_UNIT_MM) * 10)));
+    gtk_paper_size_free(paper);
+    return wxThePrintPaperDatabase ? wxThePrintPaperDatabase->GetSize(size) : wxPAPER_NONE;
 }
 
 std::vector<wxString> KnownPrinters()

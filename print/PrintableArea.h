@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <vector>
+#include <wx/defs.h>
 #include <wx/string.h>
 
+class wxConfigBase;
 class wxDC;
 
 // On a page of a GTK print job (`dc` is its printer context, whose origin is the
@@ -29,6 +31,16 @@ wxString PrintJobPrinter(wxDC& dc);
 
 // The print system's default queue; empty when there is none.
 wxString DefaultPrinterName();
+
+// The printer a preview shows the page of: the one its print settings name, else the
+// one printed to last (as `calibrations` records it; may be null), else the default
+// queue. Empty when none of them is known.
+wxString PreviewPrinter(const wxString& named, wxConfigBase* calibrations);
+
+// The paper a GTK print job goes on when the print settings name none (the locale's
+// paper, whatever the printer's own default), as wx names it; wxPAPER_NONE when wx
+// has no name for it.
+wxPaperSize DefaultPrintPaper();
 
 // The queues the print system knows, by name.
 std::vector<wxString> KnownPrinters();

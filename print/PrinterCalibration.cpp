@@ -18,9 +18,27 @@ double Tenth(double value)
     return rounded == 0 ? 0.0 : rounded;
 }
 
+wxString PrintersGroup()
+{
+    return wxString(CalibrationStore::Group) + "/Printers";
+}
+
 wxString PrinterGroup(const wxString& printer)
 {
-    return wxString(CalibrationStore::Group) + "/Printers/" + PrinterConfigKey(printer);
+    return PrintersGroup() + "/" + PrinterConfigKey(printer);
+}
+
+// A group with nothing left in it would stay in the file as a bare heading.
+void DeleteIfEmpty(wxConfigBase& config, const wxString& group)
+{
+    if (!config.HasGroup(group))
+        return;
+    const wxString path = config.GetPath();
+    config.SetPath(group);
+    const bool empty = config.GetNumberOfEntries() == 0 && config.GetNumberOfGroups() == 0;
+    config.SetPath(path);
+    if (empty)
+        config.DeleteGroup(group);
 }
 } // namespace
 
@@ -115,7 +133,11 @@ void Save(wxConfigBase& config, const wxString& printer, const PrinterCalibratio
 {
     const wxString group = PrinterGroup(printer);
     if (c.IsIdentity() || !c.IsValid())
+    {
         config.DeleteGroup(group);
+        DeleteIfEmpty(config, PrintersGroup());
+        DeleteIfEmpty(config, Group);
+    }
     else
     {
         config.Write(group + "/OffsetX", c.offsetX);

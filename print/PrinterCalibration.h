@@ -91,7 +91,7 @@ constexpr const char* Group = "/PrinterCalibration";
 // valid) is stored.
 PrinterCalibration Load(wxConfigBase& config, const wxString& printer);
 // Stores it; the identity removes the printer's entry, so nothing stored again
-// means the uncalibrated output.
+// means the uncalibrated output, and the groups it leaves empty.
 void Save(wxConfigBase& config, const wxString& printer, const PrinterCalibration& calibration);
 
 // The printer printed to last (empty when none).

@@ -3,6 +3,9 @@
 #include "print/CalibrationPrintout.h"
 #include "print/PrintableArea.h"
 
+#include <algorithm>
+#include <cmath>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/cmndata.h>
@@ -30,14 +33,31 @@ constexpr double PointsPerMM = 72 / 25.4;
 constexpr double A4Width = 210;
 constexpr double A4Height = 297;
 
-// A typed millimetre value; a comma is taken as the decimal point too.
-bool ParseMM(const wxString& text, double* value)
+// A typed number; a comma is taken as the decimal point too.
+bool ParseNumber(const wxString& text, double* value)
 {
     wxString t = text;
     t.Trim(true).Trim(false);
     t.Replace(",", ".");
-    return !t.empty() && t.ToCDouble(value);
+    return !t.empty() && t.ToCDouble(value) && std::isfinite(*value);
 }
+
+// The value fields: offsets, then scales.
+const struct ValueRow
+{
+    const char* label;
+    const char* name;
+    const char* unit;
+    double low, high, initial;
+} valueRows[] = {
+    {"Horizontal offset (mm):", "Horizontal offset", "mm", -PrinterCalibration::MaxOffset,
+     PrinterCalibration::MaxOffset, 0},
+    {"Vertical offset (mm):", "Vertical offset", "mm", -PrinterCalibration::MaxOffset,
+     PrinterCalibration::MaxOffset, 0},
+    {"Horizontal scale (%):", "Horizontal scale", "%", PrinterCalibration::MinScale, PrinterCalibration::MaxScale,
+     100},
+    {"Vertical scale (%):", "Vertical scale", "%", PrinterCalibration::MinScale, PrinterCalibration::MaxScale, 100},
+};
 } // namespace
 
 PrinterCalibrationDialog::PrinterCalibrationDialog(wxWindow* parent, wxConfigBase& config)
@@ -66,25 +86,27 @@ PrinterCalibrationDialog::PrinterCalibrationDialog(wxWindow* parent, wxConfigBas
     top->Add(printerRow, 0, wxEXPAND | wxALL, 10);
 
     auto* values = new wxFlexGridSizer(2, 5, 10);
-    const struct
-    {
-        const char* label;
-        double low, high, initial;
-    } rows[] = {
-        {"Horizontal offset (mm):", -PrinterCalibration::MaxOffset, PrinterCalibration::MaxOffset, 0},
-        {"Vertical offset (mm):", -PrinterCalibration::MaxOffset, PrinterCalibration::MaxOffset, 0},
-        {"Horizontal scale (%):", PrinterCalibration::MinScale, PrinterCalibration::MaxScale, 100},
-        {"Vertical scale (%):", PrinterCalibration::MinScale, PrinterCalibration::MaxScale, 100},
-    };
     for (int i = 0; i < 4; ++i)
     {
-        values->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(rows[i].label)), 0, wxALIGN_CENTER_VERTICAL);
+        const ValueRow& row = valueRows[i];
+        values->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(row.label)), 0, wxALIGN_CENTER_VERTICAL);
         m_values[i] = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                           wxSP_ARROW_KEYS, rows[i].low, rows[i].high, rows[i].initial, 0.1);
+                                           wxSP_ARROW_KEYS, row.low, row.high, row.initial, 0.1);
         m_values[i]->SetDigits(1);
         values->Add(m_values[i]);
+        // GTK drops letters as they are typed, reads a text that is no value as 0 and
+        // clamps one beyond the limits, replacing what was typed without a word. Here
+        // anything may be typed (a decimal comma too); what is no value stays as typed
+        // and is reported.
+        gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(m_values[i]->GetHandle()), FALSE);
+        g_signal_connect(m_values[i]->GetHandle(), "input", G_CALLBACK(OnSpinInput), this);
+        g_signal_connect(m_values[i]->GetHandle(), "output", G_CALLBACK(OnSpinOutput), this);
+        m_values[i]->Bind(wxEVT_TEXT, &PrinterCalibrationDialog::OnValueText, this);
     }
     top->Add(values, 0, wxLEFT | wxRIGHT, 10);
+    m_valueError = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_valueError->SetForegroundColour(*wxRED);
+    top->Add(m_valueError, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     top->Add(new wxButton(this, ID_PRINT_PAGE, _("Print calibration page")), 0, wxALL, 10);
     top->Add(new wxStaticText(this, wxID_ANY, _("Measured on the calibration page (mm):")), 0, wxLEFT | wxRIGHT, 10);
@@ -128,10 +150,133 @@ PrinterCalibration PrinterCalibrationDialog::GetCalibration() const
 
 void PrinterCalibrationDialog::SetCalibration(const PrinterCalibration& c)
 {
-    m_values[0]->SetValue(c.offsetX);
-    m_values[1]->SetValue(c.offsetY);
-    m_values[2]->SetValue(c.scaleX);
-    m_values[3]->SetValue(c.scaleY);
+    // Values the program sets replace whatever wrong text the fields hold.
+    m_settingValues = true;
+    std::fill(std::begin(m_wrongText), std::end(m_wrongText), false);
+    const double values[] = {c.offsetX, c.offsetY, c.scaleX, c.scaleY};
+    for (int i = 0; i < 4; ++i)
+    {
+        // The text first: a field keeping the same value would keep the text too.
+        m_values[i]->SetValue(wxString::FromCDouble(values[i], 1));
+        m_values[i]->SetValue(values[i]);
+    }
+    m_settingValues = false;
+    ShowFieldErrors();
+}
+
+PrinterCalibrationDialog::~PrinterCalibrationDialog()
+{
+    for (wxSpinCtrlDouble* field : m_values)
+        if (field)
+            g_signal_handlers_disconnect_by_data(field->GetHandle(), this);
+}
+
+wxString PrinterCalibrationDialog::FieldError(int i) const
+{
+    const ValueRow& row = valueRows[i];
+    const wxString name = wxGetTranslation(row.name);
+    const wxString limits =
+        wxString::Format(_("Please type a value from %.1f to %.1f %s."), row.low, row.high, row.unit);
+    wxString text = m_values[i]->GetTextValue();
+    text.Trim(true).Trim(false);
+    double value = 0;
+    if (text.empty())
+        return wxString::Format(_("%s: the field is empty. %s"), name, limits);
+    if (!ParseNumber(text, &value))
+        return wxString::Format(_("%s: \"%s\" is not a number. %s"), name, text, limits);
+    if (value < row.low || value > row.high)
+        return wxString::Format(_("%s: %s %s is beyond the limits. %s"), name, text, row.unit, limits);
+    return wxString();
+}
+
+int PrinterCalibrationDialog::FieldOf(const void* spin) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (m_values[i] && static_cast<const void*>(m_values[i]->GetHandle()) == spin)
+            return i;
+    return -1;
+}
+
+int PrinterCalibrationDialog::ShowFieldErrors()
+{
+    int wrong = -1;
+    wxString message;
+    for (int i = 0; i < 4 && wrong < 0; ++i)
+        if (m_wrongText[i])
+            if (message = FieldError(i); !message.empty())
+                wrong = i;
+    if (message == m_valueError->GetLabel())
+        return wrong;
+    m_valueError->SetLabel(message);
+    m_valueError->Wrap(std::max(200, GetClientSize().x - 20));
+    // Grown where the message needs more room, never shrunk under the user's hands.
+    const wxSize need = GetSizer()->ComputeFittingWindowSize(this);
+    const wxSize now = GetSize();
+    if (need.x > now.x || need.y > now.y)
+        SetSize(std::max(need.x, now.x), std::max(need.y, now.y));
+    Layout();
+    return wrong;
+}
+
+int PrinterCalibrationDialog::OnSpinInput(void* spin, double* value, void* self)
+{
+    auto* dialog = static_cast<PrinterCalibrationDialog*>(self);
+    const int i = dialog->FieldOf(spin);
+    if (i < 0)
+        return FALSE;
+    if (dialog->FieldError(i).empty())
+    {
+        dialog->m_wrongText[i] = false;
+        ParseNumber(dialog->m_values[i]->GetTextValue(), value);
+    }
+    else
+    {
+        // The field keeps its value and, while that stays, the text as typed.
+        *value = gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
+        dialog->m_heldValue[i] = *value;
+        dialog->m_wrongText[i] = true;
+    }
+    dialog->ShowFieldErrors();
+    return TRUE;
+}
+
+int PrinterCalibrationDialog::OnSpinOutput(void* spin, void* self)
+{
+    auto* dialog = static_cast<PrinterCalibrationDialog*>(self);
+    const int i = dialog->FieldOf(spin);
+    if (i < 0 || dialog->m_settingValues || !dialog->m_wrongText[i])
+        return FALSE;
+    // The arrows changed the value: it shows as usual.
+    if (gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin)) != dialog->m_heldValue[i])
+    {
+        dialog->m_wrongText[i] = false;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void PrinterCalibrationDialog::OnValueText(wxCommandEvent& event)
+{
+    event.Skip();
+    // A message goes as soon as its field is put right; new ones wait until the field
+    // is left (or OK pressed), not to complain about a number half typed.
+    if (!m_valueError->GetLabel().empty())
+        ShowFieldErrors();
+}
+
+bool PrinterCalibrationDialog::TransferDataFromWindow()
+{
+    // Each field reads its text now, as it does when left.
+    for (wxSpinCtrlDouble* field : m_values)
+        gtk_spin_button_update(GTK_SPIN_BUTTON(field->GetHandle()));
+    const int wrong = ShowFieldErrors();
+    if (wrong >= 0)
+    {
+        m_values[wrong]->SetFocus();
+        m_values[wrong]->SetSelection(-1, -1);
+        return false;
+    }
+    return wxDialog::TransferDataFromWindow();
 }
 
 void PrinterCalibrationDialog::ShowExpected()
@@ -150,7 +295,7 @@ bool PrinterCalibrationDialog::WorkOut()
 {
     double values[4] = {};
     for (int i = 0; i < 4; ++i)
-        if (!ParseMM(m_measured[i]->GetValue(), &values[i]))
+        if (!ParseNumber(m_measured[i]->GetValue(), &values[i]))
         {
             wxMessageBox(_("Please type each measurement as a number of millimetres, such as 99.5."),
                          _("Printer calibration"), wxOK | wxICON_WARNING, this);
@@ -202,6 +347,9 @@ void PrinterCalibrationDialog::OnReset(wxCommandEvent&)
 
 void PrinterCalibrationDialog::Store()
 {
+    for (int i = 0; i < 4; ++i)
+        if (!FieldError(i).empty())
+            return;
     if (!GetPrinter().empty())
         CalibrationStore::Save(m_config, GetPrinter(), GetCalibration());
 }

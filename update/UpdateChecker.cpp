@@ -1,6 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "update/HttpGet.h"
+#include "update/Download.h"
 #include "update/VersionCompare.h"
 #include "update/VersionList.h"
 #include "version/vversioninfo.h"
@@ -45,6 +45,7 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     m_latestVersion.clear();
     m_failure = Failure::None;
     m_httpStatus = 0;
+    m_host.clear();
     m_answerDefect.clear();
 
     // Without our own version any list would look newer.
@@ -54,52 +55,66 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
         return false;
     }
 
-    unsigned long port = 80;
-    if (address.GetError() != wxURL_NOERR || address.GetScheme().Lower() != "http" || address.GetServer().empty() ||
+    unsigned long port = 0;
+    const wxString scheme = address.GetScheme().Lower();
+    // The framework has no protocol class for https, which libcurl fetches instead.
+    const bool parsed = address.GetError() == wxURL_NOERR || address.GetError() == wxURL_NOPROTO;
+    if (!parsed || (scheme != "http" && scheme != "https") || address.GetServer().empty() ||
         (address.HasPort() && (!address.GetPort().ToULong(&port) || port == 0 || port > 65535)))
     {
         m_failure = Failure::BadAddress;
         return false;
     }
-    wxString host = address.GetServer();
-    if (host.StartsWith("[") && host.EndsWith("]"))
-        host = host.Mid(1, host.length() - 2);
-    wxString path = address.GetPath();
-    if (path.empty())
-        path = "/";
-    if (address.HasQuery())
-        path += "?" + address.GetQuery();
 
-    const HttpGet::Response answer =
-        HttpGet::Fetch(host, static_cast<unsigned short>(port), path, m_timeoutSeconds, m_whileWaiting);
+    const Download::Result answer =
+        Download::Fetch(address.BuildURI().utf8_string(), m_timeoutSeconds, m_whileWaiting);
     m_httpStatus = answer.status;
+    m_host = answer.host;
+    m_answerDefect = answer.defect;
     switch (answer.outcome)
     {
-    case HttpGet::Outcome::Answered:
+    case Download::Outcome::Answered:
         break;
-    case HttpGet::Outcome::HostNotFound:
+    case Download::Outcome::BadAddress:
+        m_failure = Failure::BadAddress;
+        return false;
+    case Download::Outcome::HostNotFound:
         m_failure = Failure::HostNotFound;
         return false;
-    case HttpGet::Outcome::Unreachable:
+    case Download::Outcome::Unreachable:
         m_failure = Failure::Unreachable;
         return false;
-    case HttpGet::Outcome::TimedOut:
+    case Download::Outcome::TimedOut:
         m_failure = Failure::TimedOut;
         return false;
-    case HttpGet::Outcome::NoAnswer:
+    case Download::Outcome::NoAnswer:
         m_failure = Failure::NoAnswer;
         return false;
-    case HttpGet::Outcome::ConnectionLost:
+    case Download::Outcome::ConnectionLost:
         m_failure = Failure::ConnectionLost;
         return false;
-    case HttpGet::Outcome::BadAnswer:
+    case Download::Outcome::BadAnswer:
         m_failure = Failure::BadAnswer;
-        m_answerDefect = answer.defect;
+        return false;
+    case Download::Outcome::CertificateRefused:
+        m_failure = Failure::CertificateRefused;
+        return false;
+    case Download::Outcome::SecureConnection:
+        m_failure = Failure::SecureConnection;
+        return false;
+    case Download::Outcome::TooManyRedirects:
+        m_failure = Failure::TooManyRedirects;
+        return false;
+    case Download::Outcome::RedirectRefused:
+        m_failure = Failure::RedirectRefused;
+        return false;
+    case Download::Outcome::OtherError:
+        m_failure = Failure::OtherError;
         return false;
     }
     if (m_httpStatus < 200 || m_httpStatus > 299)
     {
-        // Redirects are not followed: the body of a 3xx answer is not the list.
+        // A redirect without a target ends here too: its body is not the list.
         m_failure = Failure::HttpStatus;
         return false;
     }
@@ -134,7 +149,7 @@ wxString UpdateChecker::GetFailureMessage() const
     case Failure::None:
         return wxString();
     case Failure::BadAddress:
-        reason = "the address of the version list is not a valid http address";
+        reason = "the address of the version list is not a valid http or https address";
         break;
     case Failure::HostNotFound:
         reason = "the update server's name could not be found";
@@ -162,6 +177,21 @@ wxString UpdateChecker::GetFailureMessage() const
         reason = "the update server's answer was not understood";
         if (!m_answerDefect.empty())
             reason += " (it " + wxString::FromUTF8(m_answerDefect) + ")";
+        break;
+    case Failure::CertificateRefused:
+        reason = "the certificate of " + wxString::FromUTF8(m_host) + " could not be verified";
+        break;
+    case Failure::SecureConnection:
+        reason = "no secure connection to " + wxString::FromUTF8(m_host) + " could be made";
+        break;
+    case Failure::TooManyRedirects:
+        reason = "too many redirects";
+        break;
+    case Failure::RedirectRefused:
+        reason = "the update server redirected " + wxString::FromUTF8(m_answerDefect);
+        break;
+    case Failure::OtherError:
+        reason = "the exchange with the update server failed (" + wxString::FromUTF8(m_answerDefect) + ")";
         break;
     case Failure::NoInstalledVersion:
         reason = "the version of this program could not be read";

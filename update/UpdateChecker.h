@@ -43,6 +43,11 @@ public:
         WebPage,        // an HTML page without the key came instead of the list
         ConnectionLost, // the connection broke off while the list was read
         BadAnswer,      // what came back was not an HTTP answer we can use
+        CertificateRefused, // the server's certificate could not be verified
+        SecureConnection,   // no TLS connection could be set up with the server
+        TooManyRedirects,   // the server redirected more often than is followed
+        RedirectRefused,    // a redirect led to an address that is not followed (https to http)
+        OtherError,         // another failure of the transfer, in the HTTP library's words
         NoInstalledVersion, // the running program's own version could not be read
     };
 
@@ -79,6 +84,7 @@ private:
     int m_timeoutSeconds = UpdateSettings::MaxTimeoutSeconds;
     Failure m_failure = Failure::None;
     int m_httpStatus = 0;
+    std::string m_host; // of the last address asked for
     std::string m_answerDefect;
     std::function<void()> m_whileWaiting;
 };

@@ -1,6 +1,6 @@
 # Sources of update/: list(APPEND QB_CORE_SOURCES ...) for display-free files, QB_GUI_SOURCES for the rest.
 list(APPEND QB_CORE_SOURCES
-  update/HttpGet.cpp
+  update/Download.cpp
   update/VersionList.cpp
   update/VersionCompare.cpp
   update/UpdateChecker.cpp

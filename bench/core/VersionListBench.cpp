@@ -1,6 +1,5 @@
-// Reading the largest answers the update check accepts (1 MiB): the time grows with the
-// size of the list, not with its number of lines or the depth of its group headings.
-#include "update/HttpGet.h"
+// Reading the largest version lists the update check accepts (1 MiB): the time grows with
+// the size of the list, not with its number of lines or the depth of its group headings.
 #include "update/VersionList.h"
 
 #include <benchmark/benchmark.h>
@@ -9,23 +8,15 @@
 
 namespace
 {
-std::string Answer(const std::string& list)
-{
-    return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(list.size()) +
-           "\r\n\r\n" + list;
-}
-
 void ReadAnswer(benchmark::State& state, const std::string& list)
 {
     static wxInitializer initializer;
-    const std::string answer = Answer(list);
     for (auto _ : state)
     {
-        const HttpGet::Response response = HttpGet::ParseAnswer(answer);
         wxString text;
-        if (response.outcome != HttpGet::Outcome::Answered || !VersionList::Decode(response.body, &text))
+        if (!VersionList::Decode(list, &text))
         {
-            state.SkipWithError("the answer was not read");
+            state.SkipWithError("the list was not decoded");
             break;
         }
         const wxString latest = VersionList::RootValue(text, "quillx");
@@ -35,7 +26,7 @@ void ReadAnswer(benchmark::State& state, const std::string& list)
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
 }
 
 void BM_ListOfEmptyLines(benchmark::State& state)

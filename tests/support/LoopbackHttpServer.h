@@ -1,12 +1,15 @@
 #pragma once
 
-// A small HTTP server on 127.0.0.1 for the update-check tests: one thread, one connection
-// at a time, answers set per path. It also plays the servers that misbehave.
+// A small HTTP or HTTPS server on 127.0.0.1 for the update-check tests: one thread, one
+// connection at a time, answers set per path. It also plays the servers that misbehave.
 
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +37,7 @@ struct Reply
     std::string contentType = "text/plain";
     std::string body;
     Kind kind = Kind::Normal;
+    std::string location; // sent as the Location header when not empty
 };
 
 inline Reply Text(const std::string& body, int status = 200)
@@ -72,6 +76,15 @@ inline Reply Raw(const std::string& bytes)
     return r;
 }
 
+// A redirect to `location` (another path, or a whole address).
+inline Reply Redirect(const std::string& location, int status = 301)
+{
+    Reply r = Text("<html><body>Moved</body></html>", status);
+    r.contentType = "text/html";
+    r.location = location;
+    return r;
+}
+
 inline Reply Misbehave(Reply::Kind kind)
 {
     Reply r;
@@ -82,8 +95,15 @@ inline Reply Misbehave(Reply::Kind kind)
 class LoopbackHttpServer
 {
 public:
-    LoopbackHttpServer()
+    // Speaks HTTPS with the certificate of `tls` when it is given.
+    explicit LoopbackHttpServer(SSL_CTX* tls = nullptr) : m_tls(tls)
     {
+        if (m_tls)
+        {
+            SSL_CTX_up_ref(m_tls);
+            // A client that drops the connection must not end the test process.
+            signal(SIGPIPE, SIG_IGN);
+        }
         m_listen = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -108,6 +128,8 @@ public:
         close(m_listen);
         close(m_wake[0]);
         close(m_wake[1]);
+        if (m_tls)
+            SSL_CTX_free(m_tls);
     }
 
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -122,7 +144,7 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
     }
 
     // The request lines received so far ("GET /versions.txt HTTP/1.1").
@@ -130,6 +152,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
+    }
+
+    // TLS handshakes the client broke off, e.g. because it did not trust the certificate.
+    int RefusedHandshakes() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_refusedHandshakes;
     }
 
     // A loopback port with nobody listening: a connection there is refused at once.
@@ -147,7 +176,36 @@ public:
     }
 
 private:
+    // One accepted connection, plain or inside TLS.
+    struct Connection
+    {
+        int fd = -1;
+        SSL* ssl = nullptr;
+    };
+
     // Waits until `fd` is readable; false when the server is stopping.
+    bool WaitReadable(const Connection& c)
+    {
+        if (c.ssl && SSL_pending(c.ssl) > 0)
+            return true;
+        return WaitReadable(c.fd);
+    }
+
+    static ssize_t Receive(const Connection& c, char* buffer, size_t size)
+    {
+        if (!c.ssl)
+            return recv(c.fd, buffer, size, 0);
+        const int n = SSL_read(c.ssl, buffer, int(size));
+        return n > 0 ? n : -1;
+    }
+
+    static bool Send(const Connection& c, const std::string& bytes)
+    {
+        if (!c.ssl)
+            return Send(c.fd, bytes);
+        return bytes.empty() || SSL_write(c.ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+    }
+
     bool WaitReadable(int fd)
     {
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -187,6 +245,10 @@ private:
             return "OK";
         case 301:
             return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
         case 404:
             return "Not Found";
         case 500:
@@ -203,12 +265,31 @@ private:
             const int client = accept(m_listen, nullptr, nullptr);
             if (client < 0)
                 continue;
-            Handle(client);
+            Connection connection{client, nullptr};
+            if (m_tls)
+            {
+                // A client that never finishes the handshake does not hold the server.
+                timeval limit{5, 0};
+                setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+                setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+                connection.ssl = SSL_new(m_tls);
+                SSL_set_fd(connection.ssl, client);
+                if (SSL_accept(connection.ssl) != 1)
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    ++m_refusedHandshakes;
+                }
+                else
+                    Handle(connection);
+                SSL_free(connection.ssl);
+            }
+            else
+                Handle(connection);
             close(client);
         }
     }
 
-    void Handle(int client)
+    void Handle(const Connection& client)
     {
         std::string request;
         char buffer[2048];
@@ -216,10 +297,16 @@ private:
         {
             if (!WaitReadable(client))
                 return;
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            const ssize_t n = Receive(client, buffer, sizeof buffer);
             if (n <= 0)
                 return;
             request.append(buffer, size_t(n));
+            // Not a request at all (a TLS handshake, say): answered as web servers do.
+            if (request[0] < 'A' || request[0] > 'Z')
+            {
+                Send(client, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
         }
         const std::string line = request.substr(0, request.find("\r\n"));
         const size_t from = line.find(' ') + 1;
@@ -241,7 +328,7 @@ private:
             return;
         case Reply::Kind::Silent:
             // Hold the connection until the client gives up or the server stops.
-            while (WaitReadable(client) && recv(client, buffer, sizeof buffer, 0) > 0)
+            while (WaitReadable(client) && Receive(client, buffer, sizeof buffer) > 0)
             {
             }
             return;
@@ -258,8 +345,8 @@ private:
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
         head += "Content-Type: " + reply.contentType + "\r\n";
         head += "Content-Length: " + std::to_string(announced) + "\r\n";
-        if (reply.status == 301)
-            head += "Location: /elsewhere.txt\r\n";
+        if (!reply.location.empty())
+            head += "Location: " + reply.location + "\r\n";
         head += "Connection: close\r\n\r\n";
         if (reply.kind == Reply::Kind::Trickle)
         {
@@ -269,9 +356,13 @@ private:
         }
         else
             Send(client, head + reply.body);
-        shutdown(client, SHUT_WR);
+        if (client.ssl)
+            SSL_shutdown(client.ssl);
+        shutdown(client.fd, SHUT_WR);
     }
 
+    SSL_CTX* m_tls = nullptr;
+    int m_refusedHandshakes = 0;
     int m_listen = -1;
     int m_port = 0;
     int m_wake[2] = {-1, -1};

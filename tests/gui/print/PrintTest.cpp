@@ -15,14 +15,17 @@
 #include <cups/cups.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/gtk/print.h>
+#include <wx/print.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
+#include <wx/utils.h>
 
 using printtest::Box;
 
@@ -777,4 +780,144 @@ TEST_F(PrintTest, PreviewShowsTheCalibratedPrintersPage)
     EXPECT_NEAR(outline.top, Calibrated(QueueTop + 432, QueueTop, -2.0), tolerance);
     EXPECT_NEAR(outline.right, Calibrated(QueueLeft + 288 + 287, QueueLeft, 3.0), tolerance);
     EXPECT_NEAR(outline.bottom, Calibrated(QueueTop + 432 + 272, QueueTop, -2.0), tolerance);
+}
+
+namespace
+{
+// While it lives the print system has no default destination, whatever the machine's
+// set-up: LPDEST and PRINTER cleared and, where the scheduler still names a default,
+// LPDEST pointing at a queue that does not exist. The environment is put back after.
+class NoDefaultDestination
+{
+public:
+    NoDefaultDestination()
+    {
+        for (const char* name : {"LPDEST", "PRINTER"})
+        {
+            wxString value;
+            if (wxGetEnv(name, &value))
+                m_saved.emplace_back(name, value);
+            wxUnsetEnv(name);
+        }
+        if (!DefaultDestination().empty())
+            wxSetEnv("LPDEST", "Quillbox-no-such-queue");
+    }
+    ~NoDefaultDestination()
+    {
+        wxUnsetEnv("LPDEST");
+        wxUnsetEnv("PRINTER");
+        for (const auto& [name, value] : m_saved)
+            wxSetEnv(name, value);
+    }
+    NoDefaultDestination(const NoDefaultDestination&) = delete;
+    NoDefaultDestination& operator=(const NoDefaultDestination&) = delete;
+
+    // What `lpstat -d` names as the default destination; empty when none.
+    static wxString DefaultDestination()
+    {
+        wxArrayString output, errors;
+        wxExecute("lpstat -d", output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE);
+        for (const wxString& line : output)
+            if (line.StartsWith("system default destination: "))
+                return line.AfterFirst(':').Trim(false);
+        return wxString();
+    }
+
+private:
+    std::vector<std::pair<wxString, wxString>> m_saved;
+};
+
+// The preview window's page, drawn by its own printout as the window draws it, at
+// `width` pixels across; `paper` gets the page's size in points.
+printtest::Raster PreviewPage(wxPreviewFrame& window, int width, double* paperWidth, double* paperHeight)
+{
+    struct Frame : wxPreviewFrame
+    {
+        static wxPrintPreviewBase* PreviewOf(wxPreviewFrame& f) { return f.*(&Frame::m_printPreview); }
+    };
+    wxPrintPreviewBase* preview = Frame::PreviewOf(window);
+    wxPrintout* printout = preview ? preview->GetPrintout() : nullptr;
+    if (!printout)
+        return {};
+    int pageWidthPx = 0, pageHeightPx = 0, ppiX = 0, ppiY = 0;
+    printout->GetPageSizePixels(&pageWidthPx, &pageHeightPx);
+    printout->GetPPIPrinter(&ppiX, &ppiY);
+    if (pageWidthPx <= 0 || ppiX <= 0 || ppiY <= 0)
+        return {};
+    *paperWidth = pageWidthPx * 72.0 / ppiX;
+    *paperHeight = pageHeightPx * 72.0 / ppiY;
+    wxBitmap bitmap(width, wxRound(double(width) * pageHeightPx / pageWidthPx));
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        printout->SetDC(&dc);
+        printout->OnPrintPage(1);
+        printout->SetDC(nullptr);
+    }
+    return printtest::FromImage(bitmap.ConvertToImage(), width / *paperWidth);
+}
+} // namespace
+
+// The common desktop: no default printer, one queue chosen in the print dialog. The
+// preview afterwards shows that queue's page, printable area and calibration.
+TEST_F(PrintTest, PreviewAfterAPrintShowsThePrintedPageWithNoDefaultPrinter)
+{
+    REQUIRE_MARGINS_QUEUE();
+    NoDefaultDestination noDefault;
+    ASSERT_EQ(NoDefaultDestination::DefaultDestination(), "");
+    Place({false, false, true}); // top-left: 0, 72
+
+    Box uncalibrated;
+    for (bool calibrate : {false, true})
+    {
+        SCOPED_TRACE(calibrate ? "calibrated" : "uncalibrated");
+        std::optional<StoredCalibration> calibration;
+        if (calibrate)
+            calibration.emplace(MarginsQueue, TestCalibration);
+
+        const wxString name = calibrate ? "printed-calibrated" : "printed";
+        const std::set<wxString> before = PdfFiles(QueueFolder());
+        {
+            printtest::GtkPrintDialogAnswer answer(MarginsQueue);
+            guitest::Command(guitest::Frame(), wxID_PRINT);
+            ASSERT_TRUE(answer.Printed());
+        }
+        const wxString pdf = TakeQueueJob(before, name);
+        ASSERT_FALSE(pdf.empty());
+        double printedWidth = 0, printedHeight = 0;
+        ASSERT_TRUE(printtest::PageSize(pdf, &printedWidth, &printedHeight));
+        Box printed;
+        ASSERT_TRUE(printtest::FindOutline(printtest::Rasterize(pdf, 288), 200, &printed));
+        if (!calibrate)
+        {
+            uncalibrated = printed;
+            EXPECT_NEAR(printed.left, QueueLeft, 1.0);
+            EXPECT_NEAR(printed.top, QueueTop + 72, 1.0);
+        }
+        else // the calibration moved and shrank the print
+        {
+            EXPECT_NEAR(printed.left, Calibrated(uncalibrated.left, QueueLeft, 3.0), 1.0);
+            EXPECT_NEAR(printed.top, Calibrated(uncalibrated.top, QueueTop, -2.0), 1.0);
+        }
+
+        guitest::Command(guitest::Frame(), wxID_PREVIEW);
+        ASSERT_TRUE(guitest::WaitFor([] { return FindTopLevel("Print Preview") != nullptr; }));
+        auto* window = wxDynamicCast(FindTopLevel("Print Preview"), wxPreviewFrame);
+        ASSERT_NE(window, nullptr);
+        double paperWidth = 0, paperHeight = 0;
+        const printtest::Raster page = PreviewPage(*window, 1600, &paperWidth, &paperHeight);
+        window->Close(true);
+        guitest::WaitFor([] { return FindTopLevel("Print Preview") == nullptr; });
+        ASSERT_TRUE(page.IsOk());
+
+        EXPECT_NEAR(paperWidth, printedWidth, 1.0);
+        EXPECT_NEAR(paperHeight, printedHeight, 1.0);
+        Box shown;
+        ASSERT_TRUE(printtest::FindOutline(page, 200, &shown));
+        EXPECT_NEAR(shown.left, printed.left, 1.0);
+        EXPECT_NEAR(shown.top, printed.top, 1.0);
+        EXPECT_NEAR(shown.right, printed.right, 1.0);
+        EXPECT_NEAR(shown.bottom, printed.bottom, 1.0);
+    }
 }

@@ -23,8 +23,11 @@
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <vector>
 
 namespace
 {
@@ -284,4 +287,110 @@ TEST_F(PrinterCalibrationDialogTest, PrintsTheCalibrationPageOnTheChosenPrinterW
     EXPECT_TRUE(has(wxString::Format("%.1f", 18 / mm + CalibrationPage::CrossX))) << "the cross from the left";
     EXPECT_TRUE(has(wxString::Format("%.1f", 18 / mm + CalibrationPage::CrossY))) << "the cross from the top";
     ExpectCross(exported, 18, 18);
+}
+
+namespace
+{
+// The dialog's offset and scale fields, in their order on screen.
+std::vector<wxSpinCtrlDouble*> ValueFields(wxWindow& dialog)
+{
+    std::vector<wxSpinCtrlDouble*> fields;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* field = wxDynamicCast(child, wxSpinCtrlDouble))
+            fields.push_back(field);
+    return fields;
+}
+
+// Whether the dialog shows a text that contains `message`.
+bool Shows(wxWindow& dialog, const wxString& message)
+{
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = wxDynamicCast(child, wxStaticText); text && text->IsShown())
+            if (text->GetLabel().Find(message) != wxNOT_FOUND)
+                return true;
+    return false;
+}
+
+// Types `text` over a field's whole content as a user does, then leaves the field
+// with Tab (where GTK reads what was typed).
+void TypeAndLeave(wxSpinCtrlDouble* field, const wxString& text)
+{
+    field->SetFocus();
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == field; })) << "the field has the focus";
+    field->SetSelection(-1, -1);
+    wxUIActionSimulator sim;
+    if (text.empty())
+        sim.Char(WXK_DELETE);
+    else
+        sim.Text(text.utf8_str());
+    guitest::WaitFor([&] { return field->GetTextValue() == text; }, 2000);
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() != field; })) << "the field is left";
+    guitest::Pump(50);
+}
+} // namespace
+
+TEST_F(PrinterCalibrationDialogTest, WrongValuesAreNamedKeptAsTypedAndNotStored)
+{
+    struct Case
+    {
+        const char* name;
+        int field;
+        const char* typed;
+        const char* says;
+        const char* corrected;
+    } cases[] = {
+        {"letters", 0, "abc", "Horizontal offset: \"abc\" is not a number", "2.5"},
+        {"beyond the largest", 3, "120", "Vertical scale: 120 % is beyond the limits", "105"},
+        {"beyond the smallest", 1, "-20", "Vertical offset: -20 mm is beyond the limits", "-3"},
+        {"empty", 2, "", "Horizontal scale: the field is empty", "99"},
+    };
+    const PrinterCalibration before{1.0, 1.0, 101, 101};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CalibrationStore::Save(Config(), Printer, before);
+        PrinterCalibrationDialog d(guitest::Frame(), Config());
+        d.Show();
+        ASSERT_TRUE(guitest::WaitFor([&] { return d.IsShownOnScreen(); }));
+        const std::vector<wxSpinCtrlDouble*> fields = ValueFields(d);
+        ASSERT_EQ(fields.size(), 4u);
+        wxSpinCtrlDouble* field = fields[c.field];
+
+        TypeAndLeave(field, c.typed);
+        EXPECT_EQ(field->GetTextValue(), c.typed) << "what was typed stays to be corrected";
+        EXPECT_TRUE(Shows(d, c.says));
+        EXPECT_FALSE(d.TransferDataFromWindow()) << "OK is refused";
+        EXPECT_EQ(wxWindow::FindFocus(), field) << "OK leads to the wrong field";
+        d.Store();
+        const PrinterCalibration kept = CalibrationStore::Load(Config(), Printer);
+        EXPECT_EQ(kept.offsetX, before.offsetX);
+        EXPECT_EQ(kept.offsetY, before.offsetY);
+        EXPECT_EQ(kept.scaleX, before.scaleX);
+        EXPECT_EQ(kept.scaleY, before.scaleY);
+
+        // Put right: the message goes and OK keeps the value.
+        TypeAndLeave(field, c.corrected);
+        EXPECT_FALSE(Shows(d, "beyond the limits") || Shows(d, "not a number") || Shows(d, "empty"));
+        EXPECT_TRUE(d.TransferDataFromWindow());
+        d.Store();
+        const PrinterCalibration stored = CalibrationStore::Load(Config(), Printer);
+        const double values[] = {stored.offsetX, stored.offsetY, stored.scaleX, stored.scaleY};
+        double corrected = 0;
+        ASSERT_TRUE(wxString(c.corrected).ToCDouble(&corrected));
+        EXPECT_EQ(values[c.field], corrected);
+        d.Hide();
+    }
+
+    // Reset replaces a wrong text too, though the field's value stays the same.
+    PrinterCalibrationDialog d(guitest::Frame(), Config());
+    d.Show();
+    ASSERT_TRUE(guitest::WaitFor([&] { return d.IsShownOnScreen(); }));
+    wxSpinCtrlDouble* field = ValueFields(d).at(0);
+    TypeAndLeave(field, "x");
+    ASSERT_TRUE(Shows(d, "not a number"));
+    Click(d.FindWindow(PrinterCalibrationDialog::ID_RESET));
+    EXPECT_EQ(field->GetTextValue(), "0.0");
+    EXPECT_FALSE(Shows(d, "not a number"));
+    EXPECT_TRUE(d.TransferDataFromWindow());
 }

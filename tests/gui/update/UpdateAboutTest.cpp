@@ -320,8 +320,9 @@ TEST_F(UpdateCheckTest, UnreachableServerOrBadAddressIsReportedAsAFailedCheck)
         wxTEST_DIALOG(CheckNow(), CheckFailed("the update server could not be reached."));
     }
     {
-        ScopedSetting address(UpdateSettings::ListUrlKey, "https://127.0.0.1/versions.txt");
-        wxTEST_DIALOG(CheckNow(), CheckFailed("the address of the version list is not a valid http address."));
+        ScopedSetting address(UpdateSettings::ListUrlKey, "ftp://127.0.0.1/versions.txt");
+        wxTEST_DIALOG(CheckNow(),
+                      CheckFailed("the address of the version list is not a valid http or https address."));
     }
 }
 

@@ -103,6 +103,8 @@ TEST(UpdateCheckLookup, NameLookupEndsWithTheDeadlineWhileTheWindowPaints)
         << out;
     // Two seconds with a repaint asked for every 40 ms.
     EXPECT_GE(NumberAfter(out, "paints: "), 10) << out;
+    // The lookup still hanging is not waited for once the check has given up.
+    EXPECT_LT(NumberAfter(out, "update check took "), 4000) << out;
     char query[512];
     EXPECT_GT(recv(dns, query, sizeof query, 0), 0) << "no query reached the DNS stub";
     close(dns);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <limits>
+#include <wx/ffile.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -247,6 +248,48 @@ TEST_F(CalibrationStoreTest, ResetLeavesNothingStored)
     CalibrationStore::Save(*config, "Margins", PrinterCalibration{});
     EXPECT_FALSE(config->HasGroup("/PrinterCalibration/Printers/Margins"));
     EXPECT_TRUE(CalibrationStore::Load(*config, "Margins").IsIdentity());
+}
+
+// The file as written: reset calibrations leave no empty headings behind, and
+// nothing else goes with them.
+TEST_F(CalibrationStoreTest, ResetRemovesTheGroupsItEmpties)
+{
+    auto fileText = [this] {
+        wxFFile file(m_path, "r");
+        wxString text;
+        EXPECT_TRUE(file.IsOpened() && file.ReadAll(&text));
+        return text;
+    };
+    {
+        auto config = Open();
+        config->Write("/history/file1", "/labels/a.lbl");
+        CalibrationStore::Save(*config, "Margins", {3.0, -2.0, 98, 98});
+        CalibrationStore::Save(*config, "Office", {1.0, 1.0, 99, 99});
+        CalibrationStore::Save(*config, "Margins", PrinterCalibration{});
+    }
+    wxString text = fileText();
+    EXPECT_EQ(text.Find("[PrinterCalibration/Printers/Margins]"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("[PrinterCalibration/Printers/Office]"), wxNOT_FOUND) << text;
+
+    {
+        auto config = Open();
+        CalibrationStore::SetLastPrinter(*config, "Office");
+        CalibrationStore::Save(*config, "Office", PrinterCalibration{});
+    }
+    text = fileText();
+    EXPECT_EQ(text.Find("[PrinterCalibration/Printers"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("[PrinterCalibration]"), wxNOT_FOUND) << text; // keeps the last printer
+    EXPECT_NE(text.Find("LastPrinter=Office"), wxNOT_FOUND) << text;
+
+    {
+        auto config = Open();
+        config->DeleteEntry("/PrinterCalibration/LastPrinter", false);
+        CalibrationStore::Save(*config, "Margins", {3.0, -2.0, 98, 98});
+        CalibrationStore::Save(*config, "Margins", PrinterCalibration{});
+    }
+    text = fileText();
+    EXPECT_EQ(text.Find("PrinterCalibration"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("file1=/labels/a.lbl"), wxNOT_FOUND) << text;
 }
 
 TEST_F(CalibrationStoreTest, HandEditedNonsenseIsIgnored)

@@ -57,6 +57,16 @@ std::string Name(Failure failure)
         return "BadAnswer";
     case Failure::NoInstalledVersion:
         return "NoInstalledVersion";
+    case Failure::CertificateRefused:
+        return "CertificateRefused";
+    case Failure::SecureConnection:
+        return "SecureConnection";
+    case Failure::TooManyRedirects:
+        return "TooManyRedirects";
+    case Failure::RedirectRefused:
+        return "RedirectRefused";
+    case Failure::OtherError:
+        return "OtherError";
     }
     return "?";
 }
@@ -105,8 +115,8 @@ TEST_F(UpdateCheckerTest, AnswersFromWhatTheServerSends)
          404},
         {"500 with a list-like body", "4.1.0", testhttp::Text("quillx=9.0.0\n", 500), false, "", Failure::HttpStatus,
          500},
-        {"redirect is not followed", "4.1.0", testhttp::Text("quillx=9.0.0\n", 301), false, "", Failure::HttpStatus,
-         301},
+        {"redirect without a target", "4.1.0", testhttp::Text("quillx=9.0.0\n", 302), false, "", Failure::HttpStatus,
+         302},
         {"closes without answering", "4.1.0", testhttp::Misbehave(Reply::Kind::CloseAtOnce), false, "",
          Failure::NoAnswer, 0},
         {"breaks off inside the body", "4.1.0", testhttp::Truncated("quillx=4.1.1\n"), false, "",
@@ -154,10 +164,11 @@ TEST_F(UpdateCheckerTest, FailuresBeforeAnyAnswer)
     } cases[] = {
         {"http://127.0.0.1:" + std::to_string(testhttp::LoopbackHttpServer::RefusedPort()) + "/versions.txt",
          Failure::Unreachable, "The update check failed: the update server could not be reached."},
-        {"https://127.0.0.1/versions.txt", Failure::BadAddress,
-         "The update check failed: the address of the version list is not a valid http address."},
+        {"https://127.0.0.1:" + std::to_string(testhttp::LoopbackHttpServer::RefusedPort()) + "/versions.txt",
+         Failure::Unreachable, nullptr},
+        {"ftp://127.0.0.1/versions.txt", Failure::BadAddress,
+         "The update check failed: the address of the version list is not a valid http or https address."},
         {"http:///versions.txt", Failure::BadAddress, nullptr},
-        {"ftp://127.0.0.1/versions.txt", Failure::BadAddress, nullptr},
         {"http://127.0.0.1:99999/versions.txt", Failure::BadAddress, nullptr},
         {"http://127.0.0.1:0/versions.txt", Failure::BadAddress, nullptr},
         {"http://", Failure::BadAddress, nullptr},
@@ -255,8 +266,8 @@ TEST_F(UpdateCheckerTest, AsksForThePathAndQueryOfTheAddress)
     EXPECT_EQ(checker.GetLatestVersion(), "4.2.0");
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0], "GET /versions.txt?product=quillx HTTP/1.0");
-    EXPECT_EQ(requests[1], "GET / HTTP/1.0");
+    EXPECT_EQ(requests[0], "GET /versions.txt?product=quillx HTTP/1.1");
+    EXPECT_EQ(requests[1], "GET / HTTP/1.1");
 }
 
 TEST_F(UpdateCheckerTest, WaitsAtMostTenSeconds)
@@ -409,8 +420,8 @@ TEST_F(UpdateCheckerTest, MalformedAnswersAreFailedChecksWithTheirReason)
          "has two different Content-Lengths", ""},
         {"Content-Length beyond 1 MiB", "HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n" + list,
          "is larger than 1 MiB", ""},
-        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nd\r\nquillx=9.0.0\n\r\n0\r\n\r\n",
-         "is sent in chunks", ""},
+        {"sent in chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nd\r\nquillx=4.1.0\n\r\n0\r\n\r\n",
+         nullptr, "4.1.0"},
         {"status line without a code", "HTTP/1.0 OK\r\n\r\n" + list, "has a malformed status line", ""},
         {"status code of four digits", "HTTP/1.0 2000 OK\r\n\r\n" + list, "has a malformed status line", ""},
         {"status code with letters", "HTTP/1.0 2x0 OK\r\n\r\n" + list, "has a malformed status line", ""},
