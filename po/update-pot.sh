@@ -35,6 +35,7 @@ if [ $# -eq 0 ]; then
   for lang in $(cat po/LINGUAS); do
     if [ -f "po/$lang.po" ]; then
       msgmerge --quiet --no-fuzzy-matching --update --backup=none --no-wrap --add-location=file --sort-by-file "po/$lang.po" "$out"
+      msgattrib --no-obsolete --no-wrap --add-location=file --sort-by-file -o "po/$lang.po" "po/$lang.po"
     else
       msginit --no-translator --no-wrap --locale="$lang.UTF-8" -i "$out" -o "po/$lang.po"
     fi
