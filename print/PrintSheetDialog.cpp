@@ -110,10 +110,10 @@ void PrintSheetDialog::BuildControls()
     wxString note = _("Full-sheet and DAT labels do not fit a corner of the sheet and are not offered.");
     if (!m_notOffered.empty())
     {
-        wxString left;
+        wxString skipped;
         for (int index : m_notOffered)
-            left += (left.empty() ? "" : ", ") + m_labels[index].name;
-        note += "\n" + wxString::Format(_("Not offered: %s"), left);
+            skipped += (skipped.empty() ? "" : ", ") + m_labels[index].name;
+        note += "\n" + wxString::Format(_("Not offered: %s"), skipped);
     }
     m_note = new wxStaticText(this, wxID_ANY, note);
     m_note->Wrap(280);
