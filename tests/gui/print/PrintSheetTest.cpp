@@ -13,12 +13,14 @@
 #include <cups/cups.h>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <wx/choice.h>
 #include <wx/confbase.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/gtk/print.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/utils.h>
 
@@ -372,6 +374,33 @@ TEST_F(PrintSheetTest, ExportedSheetHasEachCardAtItsCornerWithItsTexts)
     for (const wxString& e : embedded)
         EXPECT_EQ(e, "yes");
     ExpectLabelsUnchanged();
+}
+
+TEST_F(PrintSheetTest, FailedExportSaysWhyAndKeepsWhatWasThere)
+{
+    // A target that is no regular file: the export fails at the atomic write,
+    // after the whole PDF was made.
+    const wxString fifo = dir.File("sheet.pdf");
+    ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+    doc->topLeft = true;
+    struct ExpectMessage : wxExpectModalBase<wxMessageDialog, ExpectMessage>
+    {
+        int OnInvoked(wxMessageDialog* dialog) const override
+        {
+            EXPECT_TRUE(dialog->GetMessage().Contains("sheet.pdf")) << dialog->GetMessage();
+            EXPECT_EQ(dialog->GetTitle(), "Export as PDF");
+            return wxID_OK;
+        }
+    };
+    wxTEST_DIALOG(guitest::Command(frame, Cmd::PrintSheet),
+                  AnswerSheet([](PrintSheetDialog* dialog) { dialog->ExportSheet(); }),
+                  guitest::AnswerFileDialog(fifo), ExpectMessage());
+    struct stat st;
+    ASSERT_EQ(stat(fifo.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.Path(), &files, wxEmptyString, wxDIR_FILES);
+    EXPECT_EQ(files.size(), 1u) << "only the pipe";
 }
 
 TEST_F(PrintSheetTest, PrintedSheetPutsEveryCardAtThePrintableCornerAndAppliesTheCalibration)
