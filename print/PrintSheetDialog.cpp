@@ -29,8 +29,6 @@ constexpr double LetterHeight = 792;
 
 const char* const CornerNames[SheetCornerCount] = {"Top Left", "Top Right", "Bottom Left", "Bottom Right"};
 
-constexpr int ExportId = wxID_HIGHEST + 1;
-
 // The sheet's picture, repainted as the corners change.
 class SheetPreview : public wxWindow
 {
@@ -127,13 +125,13 @@ void PrintSheetDialog::BuildControls()
     top->Add(body, 1, wxEXPAND);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* print = new wxButton(this, wxID_PRINT, _("Print..."));
+    auto* print = new wxButton(this, PrintId, _("Print..."));
     auto* exportPdf = new wxButton(this, ExportId, _("Export as PDF..."));
-    auto* close = new wxButton(this, wxID_CLOSE, _("Close"));
+    auto* close = new wxButton(this, CloseId, _("Close"));
     print->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PrintSheet(); });
     exportPdf->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ExportSheet(); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CLOSE); });
-    SetEscapeId(wxID_CLOSE);
+    SetEscapeId(CloseId);
     buttons->AddStretchSpacer();
     buttons->Add(print, 0, wxRIGHT, 6);
     buttons->Add(exportPdf, 0, wxRIGHT, 6);
@@ -173,7 +171,7 @@ wxString PrintSheetDialog::SetupText() const
 void PrintSheetDialog::UpdateSheet()
 {
     const bool any = !IsEmptySheet(m_slots);
-    if (wxWindow* print = FindWindow(wxID_PRINT))
+    if (wxWindow* print = FindWindow(PrintId))
         print->Enable(any);
     if (wxWindow* exportPdf = FindWindow(ExportId))
         exportPdf->Enable(any);

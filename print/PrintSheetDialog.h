@@ -36,6 +36,11 @@ public:
     // after "(empty)".
     const std::vector<int>& Offered() const { return m_offered; }
     wxChoice* SlotChoice(SheetCorner corner) const { return m_choices[int(corner)]; }
+    // The "Print...", "Export as PDF..." and "Close" buttons (not the stock ids:
+    // GTK would show its stock items instead of these texts).
+    static constexpr int PrintId = wxID_HIGHEST + 1;
+    static constexpr int ExportId = wxID_HIGHEST + 2;
+    static constexpr int CloseId = wxID_HIGHEST + 3;
     // The line that says which labels are not offered and why.
     wxString NoteText() const;
 

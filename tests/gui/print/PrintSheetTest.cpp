@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cups/cups.h>
 #include <functional>
+#include <gtk/gtk.h>
 #include <set>
 #include <sys/stat.h>
 #include <wx/choice.h>
@@ -179,6 +180,16 @@ bool TakeQueueJob(const std::set<wxString>& before, const wxString& target)
         GTEST_SKIP() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";      \
     }
 
+// The text GTK shows on a button, mnemonic marks taken out.
+wxString ShownLabel(wxWindow* button)
+{
+    if (!button || !GTK_IS_BUTTON(button->GetHandle()))
+        return wxString();
+    wxString label = wxString::FromUTF8(gtk_button_get_label(GTK_BUTTON(button->GetHandle())));
+    label.Replace("_", "");
+    return label;
+}
+
 // Stores the printer printed to last; empty removes it.
 void SetLastPrinter(const wxString& printer)
 {
@@ -303,15 +314,18 @@ TEST_F(PrintSheetTest, DialogStartsFromTheLabelsCornersAndOffersNormalLabelsOnly
         EXPECT_EQ(dialog->SlotChoice(SheetCorner::TopRight)->GetSelection(), 3);
         EXPECT_TRUE(dialog->NoteText().Contains("Full-sheet and DAT labels")) << dialog->NoteText();
         EXPECT_TRUE(dialog->NoteText().Contains(charlie)) << dialog->NoteText();
+        EXPECT_EQ(ShownLabel(dialog->FindWindow(PrintSheetDialog::PrintId)), "Print...");
+        EXPECT_EQ(ShownLabel(dialog->FindWindow(PrintSheetDialog::ExportId)), "Export as PDF...");
+        EXPECT_EQ(ShownLabel(dialog->FindWindow(PrintSheetDialog::CloseId)), "Close");
 
         // The same card twice, a corner emptied.
         Choose(dialog, SheetCorner::BottomRight, 1);
         Choose(dialog, SheetCorner::TopRight, 0);
         EXPECT_EQ(dialog->Slots(), (SheetSlots{0, NoSheetLabel, NoSheetLabel, 0}));
-        EXPECT_TRUE(dialog->FindWindow(wxID_PRINT)->IsEnabled());
+        EXPECT_TRUE(dialog->FindWindow(PrintSheetDialog::PrintId)->IsEnabled());
         for (SheetCorner corner : SheetCorners)
             Choose(dialog, corner, 0);
-        EXPECT_FALSE(dialog->FindWindow(wxID_PRINT)->IsEnabled()) << "nothing to print";
+        EXPECT_FALSE(dialog->FindWindow(PrintSheetDialog::PrintId)->IsEnabled()) << "nothing to print";
     });
     labels[1]->topLeft = false;
     labels[1]->topRight = true;
