@@ -43,6 +43,8 @@ const Row fileRows[] = {
     {wxID_PRINT, "&Print...", "Print the selected label", "print.xpm", Kind::Normal, false},
     {wxID_PREVIEW, "Print Preview...", "Print-preview the current file.", "preview.xpm", Kind::Normal, false},
     {Cmd::ExportPdf, "Export as PDF...", "Save the label's page as a PDF file", nullptr, Kind::Normal, false},
+    {Cmd::PrintSheet, "Print Sheet...", "Print or export up to four open labels on one sheet", nullptr, Kind::Normal,
+     false},
     {Cmd::ImportTrackList, "Import Track List...",
      "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", nullptr, Kind::Normal,
      false},
@@ -90,7 +92,7 @@ const Row optionRows[] = {
 };
 
 // The main frame shows when no label is open: these need one, those do not.
-const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList};
+const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList, Cmd::PrintSheet};
 const int needNoLabel[] = {Cmd::PrinterCalibration, Cmd::CardView};
 
 bool Listed(const int* begin, const int* end, int id)
