@@ -9,6 +9,7 @@
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "pictures/BackgroundImagesCommand.h"
+#include "print/PrintSheetDialog.h"
 #include "print/PrinterCalibrationDialog.h"
 #include "resources/PictureBitmaps.h"
 #include "tracks/TrackImportDialog.h"
@@ -51,6 +52,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_UPDATE_UI(Cmd::CardView, MainWindow::OnUpdateCardView)
     EVT_MENU(Cmd::PrinterCalibration, MainWindow::OnPrinterCalibration)
     EVT_MENU(Cmd::ImportTrackList, MainWindow::OnImportTrackList)
+    EVT_MENU(Cmd::PrintSheet, MainWindow::OnPrintSheet)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -351,4 +353,29 @@ void MainWindow::OnImportTrackList(wxCommandEvent&)
 {
     if (auto* child = wxDynamicCast(GetActiveChild(), MDIChild))
         ImportTrackList(this, child);
+}
+
+void MainWindow::OnPrintSheet(wxCommandEvent&)
+{
+    std::vector<SheetLabel> labels;
+    int active = NoSheetLabel;
+    wxDocManager* manager = GetDocumentManager();
+    for (wxDocument* document : manager->GetDocumentsVector())
+    {
+        auto* label = wxDynamicCast(document, LabelDocument);
+        if (!label)
+            continue;
+        MDIChild* editor = label->GetEditorFrame();
+        // The sheet prints the texts on screen, as a single print does.
+        if (editor)
+            editor->TransferDataFromWindow();
+        if (document == manager->GetCurrentDocument())
+            active = int(labels.size());
+        labels.push_back({label->GetUserReadableName(), label, FieldStylesOf(editor)});
+    }
+    if (labels.empty())
+        return;
+    PrintSheetDialog dialog(this, labels, active, manager->GetPageSetupDialogData().GetPrintData(),
+                            wxGetApp().GetConfig());
+    dialog.ShowModal();
 }

@@ -46,6 +46,7 @@ public:
     void OnCardView(wxCommandEvent& event);
     void OnUpdateCardView(wxUpdateUIEvent& event);
     void OnImportTrackList(wxCommandEvent& event);
+    void OnPrintSheet(wxCommandEvent& event);
 
 private:
     void OnMenuHighlight(wxMenuEvent& event);

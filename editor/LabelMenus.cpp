@@ -36,16 +36,22 @@ const Row fileRows[] = {
     {wxID_NEW, wxTRANSLATE("&New"), wxTRANSLATE("New Project"), "new.xpm", Kind::Normal, false},
     {wxID_OPEN, wxTRANSLATE("&Open..."), wxTRANSLATE("Open existing label design"), "open.xpm", Kind::Normal, false},
     {wxID_SAVE, wxTRANSLATE("&Save\tCtrl+S"), wxTRANSLATE("Save Label"), "save.xpm", Kind::Normal, false},
-    {wxID_SAVEAS, wxTRANSLATE("Save &As..."), wxTRANSLATE("Save Label as new name"), "filesaveas.xpm", Kind::Normal, false},
+    {wxID_SAVEAS, wxTRANSLATE("Save &As..."), wxTRANSLATE("Save Label as new name"),
+     "filesaveas.xpm", Kind::Normal, false},
     {wxID_CLOSE, wxTRANSLATE("&Close"), wxTRANSLATE("Close document"), nullptr, Kind::Normal, true},
     {wxID_CLOSE_ALL, wxTRANSLATE("Close All"), wxTRANSLATE("Close All Labels"), nullptr, Kind::Normal, false},
-    {wxID_REMOVE, wxTRANSLATE("&Remove..."), wxTRANSLATE("Delete existing label design"), "delete.xpm", Kind::Normal, false},
+    {wxID_REMOVE, wxTRANSLATE("&Remove..."), wxTRANSLATE("Delete existing label design"),
+     "delete.xpm", Kind::Normal, false},
     {wxID_PRINT, wxTRANSLATE("&Print..."), wxTRANSLATE("Print the selected label"), "print.xpm", Kind::Normal, false},
-    {wxID_PREVIEW, wxTRANSLATE("Print Preview..."), wxTRANSLATE("Print-preview the current file."), "preview.xpm", Kind::Normal, false},
-    {Cmd::ExportPdf, wxTRANSLATE("Export as PDF..."), wxTRANSLATE("Save the label's page as a PDF file"), nullptr, Kind::Normal, false},
+    {wxID_PREVIEW, wxTRANSLATE("Print Preview..."), wxTRANSLATE("Print-preview the current file."),
+     "preview.xpm", Kind::Normal, false},
+    {Cmd::ExportPdf, wxTRANSLATE("Export as PDF..."), wxTRANSLATE("Save the label's page as a PDF file"),
+     nullptr, Kind::Normal, false},
+    {Cmd::PrintSheet, wxTRANSLATE("Print Sheet..."),
+     wxTRANSLATE("Print or export up to four open labels on one sheet"), nullptr, Kind::Normal, false},
     {Cmd::ImportTrackList, wxTRANSLATE("Import Track List..."),
-     wxTRANSLATE("Fill the front track lists from a playlist, a CUE sheet, a text file or audio files"), nullptr, Kind::Normal,
-     false},
+     wxTRANSLATE("Fill the front track lists from a playlist, a CUE sheet, a text file or audio files"), nullptr,
+     Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {wxID_EXIT, wxTRANSLATE("Exit..."), wxTRANSLATE("Leave program"), "quit.xpm", Kind::Normal, false},
 };
@@ -54,12 +60,14 @@ const Row editRows[] = {
     {wxID_CUT, wxTRANSLATE("Cut"), wxTRANSLATE("Remove entry to the clipboard"), "cut.xpm", Kind::Normal, false},
     {wxID_COPY, wxTRANSLATE("Copy"), wxTRANSLATE("Copy entry to the clipboard"), "copy.xpm", Kind::Normal, false},
     {wxID_PASTE, wxTRANSLATE("Paste"), wxTRANSLATE("Paste clipboard to entry"), "paste.xpm", Kind::Normal, false},
-    {wxID_UP, wxTRANSLATE("Move up"), wxTRANSLATE("Delete entry and move following entries up"), "up.xpm", Kind::Normal, false},
+    {wxID_UP, wxTRANSLATE("Move up"), wxTRANSLATE("Delete entry and move following entries up"),
+     "up.xpm", Kind::Normal, false},
     {wxID_DOWN, wxTRANSLATE("Move Down"), wxTRANSLATE("Move all entries down"), "down.xpm", Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     // The label's history renames these after the step they take back or do again.
     {wxID_UNDO, wxTRANSLATE("&Undo\tCtrl+Z"), wxTRANSLATE("Undo the last change"), nullptr, Kind::Normal, false},
-    {wxID_REDO, wxTRANSLATE("&Redo\tCtrl+Shift+Z"), wxTRANSLATE("Redo the last change undone"), nullptr, Kind::Normal, false},
+    {wxID_REDO, wxTRANSLATE("&Redo\tCtrl+Shift+Z"), wxTRANSLATE("Redo the last change undone"),
+     nullptr, Kind::Normal, false},
 };
 
 const Row formatRows[] = {
@@ -74,7 +82,8 @@ const Row formatRows[] = {
 };
 
 const Row optionRows[] = {
-    {Cmd::FullSheet, wxTRANSLATE("Full Sheet"), wxTRANSLATE("Select full size back of label"), nullptr, Kind::Check, false},
+    {Cmd::FullSheet, wxTRANSLATE("Full Sheet"), wxTRANSLATE("Select full size back of label"),
+     nullptr, Kind::Check, false},
     {Cmd::DatLabel, wxTRANSLATE("DAT Label"), wxTRANSLATE("Select DAT Label size"), nullptr, Kind::EditorCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {Cmd::TopLeft, wxTRANSLATE("Top Left"), "", "top-left-16.png", Kind::EditorCheck, false},
@@ -82,15 +91,15 @@ const Row optionRows[] = {
     {Cmd::BottomLeft, wxTRANSLATE("Bottom Left"), "", "bottom-left-16.png", Kind::EditorCheck, false},
     {Cmd::BottomRight, wxTRANSLATE("Bottom Right"), "", "bottom-right-16.png", Kind::EditorCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::PrinterCalibration, wxTRANSLATE("Printer calibration..."), wxTRANSLATE("Correct where and how large a printer prints"), nullptr,
-     Kind::Normal, false},
+    {Cmd::PrinterCalibration, wxTRANSLATE("Printer calibration..."),
+     wxTRANSLATE("Correct where and how large a printer prints"), nullptr, Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::CardView, wxTRANSLATE("Card View\tF8"), wxTRANSLATE("Show or hide the live view of the label's card"), nullptr, Kind::WindowCheck,
-     false},
+    {Cmd::CardView, wxTRANSLATE("Card View\tF8"), wxTRANSLATE("Show or hide the live view of the label's card"),
+     nullptr, Kind::WindowCheck, false},
 };
 
 // The main frame shows when no label is open: these need one, those do not.
-const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList};
+const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList, Cmd::PrintSheet};
 const int needNoLabel[] = {Cmd::PrinterCalibration, Cmd::CardView};
 
 bool Listed(const int* begin, const int* end, int id)
@@ -101,8 +110,8 @@ bool Listed(const int* begin, const int* end, int id)
 const Row helpRows[] = {
     {wxID_ABOUT, wxTRANSLATE("About..."), "", "help.xpm", Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::CheckForUpdates, wxTRANSLATE("Check for &updates"), wxTRANSLATE("Check the web for new version of this program."), nullptr,
-     Kind::Normal, false},
+    {Cmd::CheckForUpdates, wxTRANSLATE("Check for &updates"),
+     wxTRANSLATE("Check the web for new version of this program."), nullptr, Kind::Normal, false},
 };
 
 // GTK gives the stock Cut, Copy and Paste items the keys Ctrl+X, Ctrl+C and Ctrl+V. In an

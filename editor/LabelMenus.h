@@ -21,12 +21,13 @@ constexpr int CardView = 10120;
 constexpr int ExportPdf = 10090;
 constexpr int PrinterCalibration = 10091;
 constexpr int ImportTrackList = 10092;
+constexpr int PrintSheet = 10093;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.
 // The editor's version adds "&Close", makes DAT Label and the four sheet positions
 // check items and disables nothing; the main frame's disables Edit, Format and Options
-// (but for Printer calibration) and Export as PDF.
+// (but for Printer calibration), Export as PDF and Print Sheet.
 enum class MenuBarKind
 {
     MainFrame,

@@ -16,8 +16,14 @@ LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, EntryStyles sty
 }
 
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, EntryStyles styles)
-    : m_dc(dc), m_content(content), m_styles(std::move(styles)),
-      m_layout(LabelLayout::Compute(LayoutInput(doc, content))), m_defaultStyles(LabelRecord::DefaultStyles())
+    : LabelRenderer(dc, LayoutInput(doc, content), content, std::move(styles))
+{
+}
+
+LabelRenderer::LabelRenderer(wxDC& dc, const LabelLayoutInput& layout, const LabelContent& content,
+                             EntryStyles styles)
+    : m_dc(dc), m_content(content), m_styles(std::move(styles)), m_layout(LabelLayout::Compute(layout)),
+      m_defaultStyles(LabelRecord::DefaultStyles())
 {
 }
 

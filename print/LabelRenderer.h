@@ -28,6 +28,9 @@ public:
     // document's label size and flags: the card view draws what is typed without
     // writing it into the document.
     LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelContent& content, EntryStyles styles);
+    // Draws `content` laid out as `layout` says (label size, position, flags): the
+    // sheet puts a label in a corner of its own choosing without touching its flags.
+    LabelRenderer(wxDC& dc, const LabelLayoutInput& layout, const LabelContent& content, EntryStyles styles);
 
     void Draw();
 

@@ -4,6 +4,7 @@ list(APPEND QB_CORE_SOURCES
   print/PageMapping.cpp
   print/CardHitTest.cpp
   print/PrinterCalibration.cpp
+  print/SheetLayout.cpp
 )
 list(APPEND QB_GUI_SOURCES
   print/LabelRenderer.cpp
@@ -12,4 +13,6 @@ list(APPEND QB_GUI_SOURCES
   print/PdfExport.cpp
   print/CalibrationPrintout.cpp
   print/PrinterCalibrationDialog.cpp
+  print/SheetPrintout.cpp
+  print/PrintSheetDialog.cpp
 )

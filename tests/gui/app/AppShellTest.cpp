@@ -43,6 +43,8 @@ const MenuRow mainMenuRows[] = {
     {0, "&Print...", wxID_PRINT, "Print the selected label", true, wxITEM_NORMAL, false},
     {0, "Print Preview...", wxID_PREVIEW, "Print-preview the current file.", true, wxITEM_NORMAL, false},
     {0, "Export as PDF...", 10090, "Save the label's page as a PDF file", false, wxITEM_NORMAL, false},
+    {0, "Print Sheet...", 10093, "Print or export up to four open labels on one sheet", false, wxITEM_NORMAL,
+     false},
     {0, "Import Track List...", 10092,
      "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", false, wxITEM_NORMAL,
      false},

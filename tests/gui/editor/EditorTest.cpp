@@ -80,10 +80,11 @@ TEST_F(EditorTest, EditorMenuBarHasCloseAndCheckItems)
     EXPECT_EQ(pos(wxID_CLOSE_ALL), pos(wxID_CLOSE) + 1);
     for (int id : {10078, 10083, 10074, 10079, 10080, 10081})
         EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
-    for (int id : {int(wxID_CUT), int(wxID_BOLD), 10076, int(wxID_JUSTIFY_RIGHT), 10074, 10090, 10091})
+    for (int id : {int(wxID_CUT), int(wxID_BOLD), 10076, int(wxID_JUSTIFY_RIGHT), 10074, 10090, 10091, 10093})
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
-    // Export as PDF follows Print Preview.
+    // Export as PDF follows Print Preview, Print Sheet follows Export as PDF.
     EXPECT_EQ(pos(10090), pos(wxID_PREVIEW) + 1);
+    EXPECT_EQ(pos(10093), pos(10090) + 1);
     // The main frame shows the active editor's menu bar in place of its own.
     EXPECT_EQ(Frame()->GetActiveChild(), frame);
 }
