@@ -9,6 +9,7 @@
 #include "editor/FontStyleDialog.h"
 #include "editor/LabelMenus.h"
 #include "pictures/labelOptions.h"
+#include "print/PrintSheetDialog.h"
 #include "print/PrinterCalibrationDialog.h"
 #include "tracks/TrackImportDialog.h"
 #include "update/Updateavailable.h"
@@ -134,7 +135,8 @@ void ExpectTextsFit(wxWindow* dialog, const std::string& what)
 }
 
 // Builds each of the program's dialogs as its command does, without showing it modally.
-std::vector<std::pair<std::string, std::function<wxDialog*()>>> Dialogs(wxConfigBase& config)
+std::vector<std::pair<std::string, std::function<wxDialog*()>>> Dialogs(wxConfigBase& config,
+                                                                        const std::vector<SheetLabel>& sheet)
 {
     return {
         {"About", [] { return new About(Frame()); }},
@@ -155,6 +157,7 @@ std::vector<std::pair<std::string, std::function<wxDialog*()>>> Dialogs(wxConfig
              dialog->Create(Frame(), wxID_ANY, _("Import Track List"));
              return dialog;
          }},
+        {"Print Sheet", [&sheet] { return new PrintSheetDialog(Frame(), sheet, 0, wxPrintData(), nullptr); }},
     };
 }
 } // namespace
@@ -202,20 +205,26 @@ TEST(Translations, EveryDialogFitsItsTextsInEveryLanguage)
 {
     TempDir dir;
     wxFileConfig config("", "", dir.File("config.ini"), "", wxCONFIG_USE_LOCAL_FILE);
+    // Print Sheet offers the one card and names the full-sheet label it leaves out.
+    LabelDocument* card = NewLabel();
+    LabelDocument* poster = NewLabel();
+    ASSERT_TRUE(card && poster);
+    poster->fullSheet = true;
+    const std::vector<SheetLabel> sheet{{"Mixtape", card, nullptr}, {"Poster", poster, nullptr}};
     std::vector<std::string> languages = Languages;
     languages.insert(languages.begin(), "");
     for (const std::string& language : languages)
     {
         InLanguage in(language);
-        for (const auto& [name, make] : Dialogs(config))
+        for (const auto& [name, make] : Dialogs(config, sheet))
         {
             wxDialog* dialog = make();
             dialog->Show();
             // The window manager gives the dialog its size a moment after it shows.
             WaitFor([&] {
                 const wxSize need = dialog->GetSizer()->CalcMin(), have = dialog->GetClientSize();
-                return have.x >= need.x && have.y >= need.y;
-            }, 1000);
+                return dialog->IsShownOnScreen() && have.x >= need.x && have.y >= need.y;
+            });
             Pump(30);
             EXPECT_EQ(dialog->GetTitle(), wxGetTranslation(name)) << language << ": the caption";
             ExpectTextsFit(dialog, (language.empty() ? "en" : language) + " " + name);
@@ -223,6 +232,7 @@ TEST(Translations, EveryDialogFitsItsTextsInEveryLanguage)
             Pump(10);
         }
     }
+    CloseAllLabels();
 }
 
 TEST(Translations, TheRealProgramStartsInTheLanguageOfItsEnvironment)
