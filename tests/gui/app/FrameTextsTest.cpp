@@ -258,3 +258,25 @@ TEST_F(FrameTexts, TheOtherStockKeysWork)
     sim.Char('w', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return manager->GetDocumentsVector().size() == 1; })) << "Ctrl+W closes it";
 }
+
+TEST_F(FrameTexts, TheMainTitleNamesTheActiveLabel)
+{
+    const auto titled = [](const wxString& title) {
+        return WaitFor([&] { return Frame()->GetTitle() == title; });
+    };
+    EXPECT_TRUE(titled("Quillbox - [" + doc->GetUserReadableName() + "]")) << Frame()->GetTitle();
+
+    const wxString path = dir.File("Road Trip.lbl");
+    wxTEST_DIALOG(Command(frame, wxID_SAVEAS), AnswerFileDialog(path));
+    EXPECT_TRUE(titled("Quillbox - [Road Trip.lbl]")) << "after Save As: " << Frame()->GetTitle();
+
+    LabelDocument* second = NewLabel();
+    ASSERT_NE(second, doc);
+    EXPECT_TRUE(titled("Quillbox - [" + second->GetUserReadableName() + "]")) << Frame()->GetTitle();
+
+    frame->Activate();
+    EXPECT_TRUE(titled("Quillbox - [Road Trip.lbl]")) << "back on the first: " << Frame()->GetTitle();
+
+    CloseAllLabels();
+    EXPECT_TRUE(titled("Quillbox")) << "no label open: " << Frame()->GetTitle();
+}
