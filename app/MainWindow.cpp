@@ -248,6 +248,8 @@ void MainWindow::ShowCardView(bool show)
     {
         m_cardView = new CardView(this);
         m_cardView->Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnCardViewClose, this);
+        // Files dropped on it open as labels, as on the main frame.
+        m_cardView->SetDropTarget(new LabelDropTarget(wxGetApp().GetDocManager()));
     }
     if (m_cardView && show != m_cardViewShown)
     {
