@@ -4,9 +4,10 @@
 
 class wxDocManager;
 
-// Label files dropped on the main frame from a file manager open as if chosen in
-// File > Open: through the document manager, so the reader, its messages and the
-// recent-file list are the same. Files that are not labels are passed over.
+// Label files dropped from a file manager on the main frame (the editor frames and their
+// fields pass such drops on to it) or on the Card View open as if chosen in File > Open:
+// through the document manager, so the reader, its messages and the recent-file list are
+// the same. Files that are not labels are named in the reader's message.
 class LabelDropTarget : public wxFileDropTarget
 {
 public:

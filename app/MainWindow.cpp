@@ -121,6 +121,7 @@ bool MainWindow::Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, c
                         const wxPoint& pos, const wxSize& size, long style)
 {
     wxDocMDIParentFrame::Create(manager, parent, id, title, pos, size, style, "frame");
+    m_programTitle = title;
     SetHelpText(_("Project"));
     SetToolTip(_("Project"));
     BuildControls();
@@ -159,6 +160,13 @@ void MainWindow::OnIdle(wxIdleEvent& event)
         else
             UnsetToolTip();
     }
+
+    // The active label's name beside the program's, as an MDI parent shows a maximised
+    // child (the labels sit in tabs here, always at full size).
+    const wxMDIChildFrame* active = GetActiveChild();
+    const wxString title = active ? m_programTitle + " - [" + active->GetTitle() + "]" : m_programTitle;
+    if (GetTitle() != title)
+        SetTitle(title);
 }
 
 void MainWindow::BuildControls()
@@ -242,6 +250,8 @@ void MainWindow::ShowCardView(bool show)
     {
         m_cardView = new CardView(this);
         m_cardView->Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnCardViewClose, this);
+        // Files dropped on it open as labels, as on the main frame.
+        m_cardView->SetDropTarget(new LabelDropTarget(wxGetApp().GetDocManager()));
     }
     if (m_cardView && show != m_cardViewShown)
     {

@@ -53,6 +53,7 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnCardViewClose(wxCloseEvent& event);
     CardView* m_cardView = nullptr;
+    wxString m_programTitle; // the title with no label open
     bool m_cardViewShown = false;
 
     wxDECLARE_CLASS(MainWindow);

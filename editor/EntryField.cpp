@@ -59,6 +59,30 @@ void ShowAttributes(GtkWidget* entry, const FieldStyle& style)
     gtk_entry_set_attributes(GTK_ENTRY(entry), attributes);
     pango_attr_list_unref(attributes);
 }
+
+// A file manager offers dragged files as text/uri-list and their addresses as text; the
+// entry would take the text and type the addresses in. Files are labels to open, so the
+// entry lets such a drag pass on to the windows behind it, whose drop target opens them.
+// Text dragged from anywhere else still goes into the entry.
+gboolean PassFilesOn(GtkWidget* entry, GdkDragContext* context, gint, gint, guint, gpointer signal)
+{
+    const GdkAtom files = gdk_atom_intern_static_string("text/uri-list");
+    for (GList* node = gdk_drag_context_list_targets(context); node; node = node->next)
+        if (GDK_POINTER_TO_ATOM(node->data) == files)
+        {
+            g_signal_stop_emission_by_name(entry, static_cast<const char*>(signal));
+            return FALSE;
+        }
+    return FALSE;
+}
+
+void PassFileDragsOn(GtkWidget* entry)
+{
+    static const char motion[] = "drag-motion";
+    static const char drop[] = "drag-drop";
+    for (const char* signal : {motion, drop})
+        g_signal_connect(entry, signal, G_CALLBACK(PassFilesOn), const_cast<char*>(signal));
+}
 } // namespace
 #endif
 
@@ -91,6 +115,7 @@ EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldS
 #ifdef __WXGTK__
     KeepInvisibleChar(GetHandle());
     MakeCompact(GetHandle());
+    PassFileDragsOn(GetHandle());
 #endif
     if (FieldSize() == wxDefaultSize)
         FieldSize() = wxSize(GetBestSize().x, RowHeight(this));

@@ -136,6 +136,11 @@ void DropStockKey(wxMenuItem* item)
             gtk_accel_group_disconnect(group, closure);
     }
     g_list_free(closures);
+    // The item's label still watches the closure it showed the key of, and shows "-/-"
+    // for one that has lost its key: it shows no key at all once it is let go.
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (label && GTK_IS_ACCEL_LABEL(label))
+        gtk_accel_label_set_accel_closure(GTK_ACCEL_LABEL(label), nullptr);
 #else
     (void)item;
 #endif

@@ -9,12 +9,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(Updateavailable, wxDialog)
-    EVT_HYPERLINK(Updateavailable::LinkId, Updateavailable::OnLinkClicked)
-wxEND_EVENT_TABLE()
-// clang-format on
-
 Updateavailable::Updateavailable(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style)
 {
@@ -51,6 +45,8 @@ void Updateavailable::CreateControls()
     auto* link = new wxHyperlinkCtrl(this, LinkId, wxGetTranslation(page), page, wxDefaultPosition, wxDefaultSize,
                                      wxHL_DEFAULT_STYLE);
     column->Add(link, 0, flags, 5);
+    // Heard at the link itself, before the click goes on to anyone else.
+    link->Bind(wxEVT_HYPERLINK, &Updateavailable::OnLinkClicked, this);
 
     auto* buttons = new wxStdDialogButtonSizer;
     auto* ok = new wxButton(this, wxID_OK, _("&OK"));
@@ -75,4 +71,10 @@ void Updateavailable::OnLinkClicked(wxHyperlinkEvent& event)
 {
     // Passed on, so the control itself opens the page in the default browser.
     event.Skip();
+    // The click left the focus on the link, where Enter would open the page once more:
+    // it goes back to OK once the click is over, so Enter closes the dialog.
+    CallAfter([this] {
+        if (wxWindow* ok = FindWindow(wxID_OK))
+            ok->SetFocus();
+    });
 }

@@ -23,6 +23,4 @@ public:
 
 private:
     void OnLinkClicked(wxHyperlinkEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <utility>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -159,15 +160,33 @@ wxString KeyOf(const wxMenuItem* item)
     g_list_free(closures);
     return keys;
 }
+
+// The width of the key text GTK draws in the item's shortcut column (0 when it draws none).
+int ShownKeyWidth(const wxMenuItem* item)
+{
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item->GetMenuItem()));
+    if (!GTK_IS_ACCEL_LABEL(label))
+        return -1;
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(label, &minimum, &natural); // measures the key text
+    return static_cast<int>(gtk_accel_label_get_accel_width(GTK_ACCEL_LABEL(label)));
+}
 } // namespace
 
 TEST_F(FrameTexts, EditItemsLeaveCtrlXCAndVToTheField)
 {
     for (wxMenuBar* bar : {frame->GetMenuBar(), Frame()->GetMenuBar()})
     {
-        for (int id : {wxID_CUT, wxID_COPY, wxID_PASTE})
-            EXPECT_EQ(KeyOf(bar->FindItem(id)), "") << id;
+        for (const auto& [id, text] : {std::pair<int, const char*>{wxID_CUT, "Cut"}, {wxID_COPY, "Copy"},
+                                       {wxID_PASTE, "Paste"}})
+        {
+            EXPECT_EQ(KeyOf(bar->FindItem(id)), "") << text;
+            // Nothing in the shortcut column either, not even GTK's "-/-" for a lost key.
+            EXPECT_EQ(ShownKeyWidth(bar->FindItem(id)), 0) << text;
+            EXPECT_EQ(bar->FindItem(id)->GetItemLabel(), text);
+        }
         EXPECT_EQ(KeyOf(bar->FindItem(wxID_SAVE)), "<Primary>s");
+        EXPECT_GT(ShownKeyWidth(bar->FindItem(wxID_SAVE)), 0);
     }
 
     // In a field the keys work on the selected text through the system clipboard and
@@ -238,4 +257,26 @@ TEST_F(FrameTexts, TheOtherStockKeysWork)
     FocusField(second->Field(Entry::FrontLeft(0)));
     sim.Char('w', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return manager->GetDocumentsVector().size() == 1; })) << "Ctrl+W closes it";
+}
+
+TEST_F(FrameTexts, TheMainTitleNamesTheActiveLabel)
+{
+    const auto titled = [](const wxString& title) {
+        return WaitFor([&] { return Frame()->GetTitle() == title; });
+    };
+    EXPECT_TRUE(titled("Quillbox - [" + doc->GetUserReadableName() + "]")) << Frame()->GetTitle();
+
+    const wxString path = dir.File("Road Trip.lbl");
+    wxTEST_DIALOG(Command(frame, wxID_SAVEAS), AnswerFileDialog(path));
+    EXPECT_TRUE(titled("Quillbox - [Road Trip.lbl]")) << "after Save As: " << Frame()->GetTitle();
+
+    LabelDocument* second = NewLabel();
+    ASSERT_NE(second, doc);
+    EXPECT_TRUE(titled("Quillbox - [" + second->GetUserReadableName() + "]")) << Frame()->GetTitle();
+
+    frame->Activate();
+    EXPECT_TRUE(titled("Quillbox - [Road Trip.lbl]")) << "back on the first: " << Frame()->GetTitle();
+
+    CloseAllLabels();
+    EXPECT_TRUE(titled("Quillbox")) << "no label open: " << Frame()->GetTitle();
 }

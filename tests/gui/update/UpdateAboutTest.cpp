@@ -170,9 +170,13 @@ TEST_F(UpdateCheckTest, NewerVersionShowsTheDialogWithTheDownloadLink)
 
 namespace
 {
-// Shows the update dialog as the modal loop would and presses Enter in it.
+// Shows the update dialog as the modal loop would and presses Enter in it, after a click
+// on the link when asked to.
 class PressEnterInUpdateDialog : public wxExpectModalBase<Updateavailable, PressEnterInUpdateDialog>
 {
+public:
+    explicit PressEnterInUpdateDialog(bool clickLinkFirst = false) : m_clickLinkFirst(clickLinkFirst) {}
+
 protected:
     int OnInvoked(Updateavailable* dialog) const override
     {
@@ -184,9 +188,10 @@ protected:
             return wxID_CANCEL;
         }
         EXPECT_EQ(dialog->GetDefaultItem(), ok);
-        // A click on the link must not reach the browser from a test.
-        bool linkUsed = false;
-        link->Bind(wxEVT_HYPERLINK, [&](wxHyperlinkEvent&) { linkUsed = true; });
+        // A click on the link must not reach the browser from a test: the dialog takes the
+        // link's event on its way up from the link and keeps it.
+        int linkUsed = 0;
+        dialog->Bind(wxEVT_HYPERLINK, [&](wxHyperlinkEvent&) { ++linkUsed; });
         bool okPressed = false;
         ok->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
             okPressed = true;
@@ -197,12 +202,23 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen() && wxWindow::FindFocus() == ok; }))
             << "OK has the focus";
         wxUIActionSimulator sim;
+        if (m_clickLinkFirst)
+        {
+            sim.MouseMove(link->GetScreenRect().GetLeftTop() + wxPoint(5, link->GetSize().y / 2));
+            Pump(50);
+            sim.MouseClick();
+            EXPECT_TRUE(WaitFor([&] { return linkUsed == 1; })) << "the click opens the download page";
+            Pump(100);
+        }
         sim.Char(WXK_RETURN);
         EXPECT_TRUE(WaitFor([&] { return !dialog->IsShown(); })) << "Enter closes the dialog";
         EXPECT_TRUE(okPressed) << "through OK";
-        EXPECT_FALSE(linkUsed) << "Enter does not open the download page";
+        EXPECT_EQ(linkUsed, m_clickLinkFirst ? 1 : 0) << "Enter does not open the download page";
         return wxID_OK;
     }
+
+private:
+    bool m_clickLinkFirst;
 };
 
 // Answers the next message box GTK shows and reports its title.
@@ -250,6 +266,12 @@ TEST_F(UpdateCheckTest, EnterInTheUpdateDialogPressesOk)
 {
     server.Serve("/versions.txt", testhttp::Text("quillx=999.0\n"));
     wxTEST_DIALOG(CheckNow(), PressEnterInUpdateDialog());
+}
+
+TEST_F(UpdateCheckTest, EnterAfterAClickOnTheLinkPressesOk)
+{
+    server.Serve("/versions.txt", testhttp::Text("quillx=999.0\n"));
+    wxTEST_DIALOG(CheckNow(), PressEnterInUpdateDialog(true));
 }
 
 TEST_F(UpdateCheckTest, TheLatestVersionMessageShowsItsCaptionInTheTitleBar)
