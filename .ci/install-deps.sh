@@ -7,7 +7,7 @@ packages=(
   libtag1-dev sox libsox-fmt-all
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox fonts-liberation poppler-utils locales libxtst-dev
+  xvfb xauth openbox fonts-liberation poppler-utils locales libxtst-dev dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db file dpkg-dev lintian wmctrl
   libcups2-dev cups cups-bsd printer-driver-cups-pdf
 )

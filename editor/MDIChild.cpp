@@ -7,6 +7,7 @@
 #include "editor/TextEditView.h"
 #include "label/LabelDocument.h"
 #include "label/LabelHistory.h"
+#include "print/CardHitTest.h"
 #include "resources/PictureBitmaps.h"
 #include "tracks/TrackList.h"
 
@@ -198,6 +199,7 @@ void MDIChild::BuildEditorControls()
     {
         EntryField* field = m_fields[entry];
         field->SetValidator(wxTextValidator(wxFILTER_NONE, &doc->content.EntryText(entry)));
+        field->SetAccessibleName(CardHitName({entry, CardPart::Row}));
         field->Bind(wxEVT_TEXT, &MDIChild::OnEntryText, this);
         field->Bind(wxEVT_KILL_FOCUS, &MDIChild::OnEntryFocusLost, this);
     }

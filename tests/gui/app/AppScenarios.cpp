@@ -18,6 +18,7 @@
 #include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/display.h>
+#include <wx/filefn.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -179,13 +180,31 @@ int RunAppScenario(const std::string& name)
         PrintPlacement();
     else if (name == "card-view")
         CardViewAtStart();
+    else if (name == "accessible-names")
+        wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     else if (name != "exit" && name != "update-check")
         return 64;
+    // Kept open for a program that reads the windows from outside, until it creates the
+    // file QB_DONE names (or a minute has passed).
+    wxTimer waitForReader;
+    const wxLongLong waitStarted = wxGetLocalTimeMillis();
     if (name == "version" || name == "update-check")
         wxTheApp->CallAfter([leave] {
             CheckForUpdates();
             leave();
         });
+    else if (name == "accessible-names")
+    {
+        waitForReader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const char* done = std::getenv("QB_DONE");
+            if ((done && wxFileExists(wxString::FromUTF8(done))) || wxGetLocalTimeMillis() - waitStarted > 60000)
+            {
+                waitForReader.Stop();
+                leave();
+            }
+        });
+        waitForReader.Start(100);
+    }
     else
         leave(); // File > Exit, then the program's own event loop until the frame is gone.
     const int code = wxTheApp->OnRun();
