@@ -25,6 +25,7 @@
 #include <wx/mdi.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
+#include <wx/stockitem.h>
 #include <wx/toolbar.h>
 
 #ifdef __WXGTK__
@@ -37,6 +38,7 @@ constexpr int Margin = 8;        // pixels of grey around the sheet
 constexpr int SheetMargin = 9;   // points of white around the card
 constexpr int FooterSpace = 15;  // points under the card for its footer line
 constexpr int ZoomStep = 10;
+const wxSize FirstSize(380, 440); // the window's size until the user changes it
 
 // Scrolls `panel` the least that brings all of `child` into its visible area.
 void ScrollIntoView(wxScrolledWindow* panel, wxWindow* child)
@@ -85,7 +87,7 @@ bool CardView::Snapshot::operator==(const Snapshot& o) const
 }
 
 CardView::CardView(wxFrame* mainFrame)
-    : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, wxSize(380, 440),
+    : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, FirstSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "cardView"),
       m_poll(this)
 {
@@ -95,6 +97,7 @@ CardView::CardView(wxFrame* mainFrame)
     m_canvas->SetScrollRate(10, 10);
     // Sized at once, not only when the window manager first reports the frame's size.
     m_canvas->SetSize(GetClientSize());
+
 
     m_canvas->Bind(wxEVT_PAINT, &CardView::OnPaint, this);
     m_canvas->Bind(wxEVT_MOUSEWHEEL, &CardView::OnWheel, this);
@@ -131,6 +134,18 @@ bool CardView::Show(bool show)
         RememberPlace();
         m_placed = false;
     }
+#ifdef __WXGTK__
+    // Until the window manager has told the size of its frame the framework holds a new
+    // window at 2x1 pixels, and GTK would allocate the canvas's scroll bars there first
+    // (warning of negative sizes): the window has its own size from the start.
+    if (show && gtk_widget_get_allocated_width(GetHandle()) <= 1)
+    {
+        int width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(GetHandle()), &width, &height);
+        GtkAllocation allocation{0, 0, width, height};
+        gtk_widget_set_allocation(GetHandle(), &allocation);
+    }
+#endif
     const bool changed = wxFrame::Show(show);
     if (show)
         Sync();
@@ -144,7 +159,7 @@ void CardView::Place()
     wxWindow* main = GetParent();
     CardViewPlacement::Input input;
     input.mainFrame = main->GetScreenRect();
-    input.size = GetSize();
+    input.size = FirstSize;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         input.screens.push_back(wxDisplay(i).GetClientArea());
     // The labels start under the menu bar and the toolbar.
@@ -214,7 +229,15 @@ void CardView::OnCharHook(wxKeyEvent& event)
                     return true;
                 continue;
             }
-            const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            // An item without a key of its own has the toolkit's stock key (GTK gives Exit
+            // Ctrl+Q), except the clipboard items, whose keys belong to the entry fields.
+            std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            const int id = item->GetId();
+            if (!accel && id == wxID_EXIT)
+                accel = std::make_unique<wxAcceleratorEntry>(wxACCEL_CTRL, 'Q', id);
+            if (!accel && wxIsStockID(id) && id != wxID_CUT && id != wxID_COPY && id != wxID_PASTE)
+                if (const wxAcceleratorEntry stock = wxGetStockAccelerator(id); stock.IsOk())
+                    accel = std::make_unique<wxAcceleratorEntry>(stock);
             if (!accel || accel->GetKeyCode() != key || accel->GetFlags() != flags)
                 continue;
             menu->UpdateUI(owner);

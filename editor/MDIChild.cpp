@@ -160,7 +160,9 @@ void MDIChild::BuildEditorControls()
 {
     SetMenuBar(BuildLabelMenuBar(MenuBarKind::Editor, &m_fileMenu, &m_optionsMenu, &m_editMenu));
 
-    auto* panel = new wxScrolledWindow(this, 10077, wxDefaultPosition, wxDefaultSize,
+    // At the frame's size from the start: a scrolled window first allocated at its
+    // default 1x1 has no room for its scroll bars.
+    auto* panel = new wxScrolledWindow(this, 10077, wxDefaultPosition, GetClientSize(),
                                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, "panel");
     panel->SetScrollbars(1, 1, 0, 0);
     panel->Bind(wxEVT_MOUSEWHEEL, &MDIChild::OnMouseWheel, this);
