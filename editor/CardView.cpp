@@ -98,7 +98,6 @@ CardView::CardView(wxFrame* mainFrame)
     // Sized at once, not only when the window manager first reports the frame's size.
     m_canvas->SetSize(GetClientSize());
 
-
     m_canvas->Bind(wxEVT_PAINT, &CardView::OnPaint, this);
     m_canvas->Bind(wxEVT_MOUSEWHEEL, &CardView::OnWheel, this);
     m_canvas->Bind(wxEVT_LEFT_DOWN, &CardView::OnLeftDown, this);
