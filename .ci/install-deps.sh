@@ -40,6 +40,10 @@ test_packages=(
   xvfb
   xauth
   openbox
+  dbus                    # the accessibility test reads the tree over D-Bus (AT-SPI)
+  at-spi2-core
+  gir1.2-atspi-2.0
+  python3-gi
   wmctrl
   libxtst-dev
   poppler-utils

@@ -103,9 +103,14 @@ gboolean CentreOnceSized(GtkWidget* widget, GdkEvent*, gpointer)
     if (framed.width < s_centredSize.x || framed.height < s_centredSize.y)
         return FALSE;
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(CentreOnceSized), nullptr);
+    // The size asked for includes the window manager's frame, known only now.
+    const int decorWidth = framed.width - gdk_window_get_width(window);
+    const int decorHeight = framed.height - gdk_window_get_height(window);
+    if (framed.width != s_centredSize.x || framed.height != s_centredSize.y)
+        gtk_window_resize(GTK_WINDOW(widget), s_centredSize.x - decorWidth, s_centredSize.y - decorHeight);
     gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(window), window), &area);
-    gtk_window_move(GTK_WINDOW(widget), area.x + (area.width - framed.width) / 2,
-                    area.y + (area.height - framed.height) / 2);
+    gtk_window_move(GTK_WINDOW(widget), area.x + (area.width - s_centredSize.x) / 2,
+                    area.y + (area.height - s_centredSize.y) / 2);
     return FALSE;
 }
 #endif
@@ -125,6 +130,13 @@ bool MainWindow::Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, c
     SetHelpText(_("Project"));
     SetToolTip(_("Project"));
     BuildControls();
+#ifdef __WXGTK__
+    // Shown at once rather than held back until the window manager has told the size of
+    // its frame: meanwhile the framework keeps the window at 2x1 pixels, and GTK would
+    // allocate the toolbar and the labels' notebook there (warning of negative sizes).
+    // The frame gets its outer size once it is framed (CentreOnceSized).
+    m_deferShow = false;
+#endif
     SetIcon(IconByName("INLAY.ICO"));
     SetDropTarget(new LabelDropTarget(manager));
 #ifdef __WXGTK__

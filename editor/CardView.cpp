@@ -1,22 +1,36 @@
 #include "editor/CardView.h"
 
+#include "editor/CardViewPlacement.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
 #include "print/CardHitTest.h"
 #include "print/LabelRenderer.h"
+#include "version/RunningProgram.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <wx/accel.h>
+#include <wx/confbase.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/docview.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/mdi.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
+#include <wx/stockitem.h>
+#include <wx/toolbar.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 namespace
 {
@@ -24,6 +38,7 @@ constexpr int Margin = 8;        // pixels of grey around the sheet
 constexpr int SheetMargin = 9;   // points of white around the card
 constexpr int FooterSpace = 15;  // points under the card for its footer line
 constexpr int ZoomStep = 10;
+const wxSize FirstSize(380, 440); // the window's size until the user changes it
 
 // Scrolls `panel` the least that brings all of `child` into its visible area.
 void ScrollIntoView(wxScrolledWindow* panel, wxWindow* child)
@@ -72,7 +87,7 @@ bool CardView::Snapshot::operator==(const Snapshot& o) const
 }
 
 CardView::CardView(wxFrame* mainFrame)
-    : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, wxSize(380, 440),
+    : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, FirstSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "cardView"),
       m_poll(this)
 {
@@ -82,14 +97,6 @@ CardView::CardView(wxFrame* mainFrame)
     m_canvas->SetScrollRate(10, 10);
     // Sized at once, not only when the window manager first reports the frame's size.
     m_canvas->SetSize(GetClientSize());
-
-    // Beside the main frame, kept on the screen.
-    const wxRect main = mainFrame->GetScreenRect();
-    const wxRect screen = wxDisplay(mainFrame).GetClientArea();
-    wxPoint pos(main.GetRight() + 8, main.GetTop());
-    pos.x = std::max(screen.GetLeft(), std::min(pos.x, screen.GetRight() - GetSize().x));
-    pos.y = std::max(screen.GetTop(), std::min(pos.y, screen.GetBottom() - GetSize().y));
-    SetPosition(pos);
 
     m_canvas->Bind(wxEVT_PAINT, &CardView::OnPaint, this);
     m_canvas->Bind(wxEVT_MOUSEWHEEL, &CardView::OnWheel, this);
@@ -101,12 +108,15 @@ CardView::CardView(wxFrame* mainFrame)
             Sync();
     });
     Bind(wxEVT_TIMER, &CardView::OnPoll, this);
+    Bind(wxEVT_CHAR_HOOK, &CardView::OnCharHook, this);
     m_poll.Start(PollMilliseconds);
 }
 
 CardView::~CardView()
 {
     m_poll.Stop();
+    if (m_placed)
+        RememberPlace();
 }
 
 wxWindow* CardView::GetCanvas() const
@@ -116,12 +126,132 @@ wxWindow* CardView::GetCanvas() const
 
 bool CardView::Show(bool show)
 {
+    if (show && !m_placed)
+        Place();
+    else if (!show && m_placed)
+    {
+        RememberPlace();
+        m_placed = false;
+    }
+#ifdef __WXGTK__
+    // Until the window manager has told the size of its frame the framework holds a new
+    // window at 2x1 pixels, and GTK would allocate the canvas's scroll bars there first
+    // (warning of negative sizes): the window has its own size from the start.
+    if (show && gtk_widget_get_allocated_width(GetHandle()) <= 1)
+    {
+        int width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(GetHandle()), &width, &height);
+        GtkAllocation allocation{0, 0, width, height};
+        gtk_widget_set_allocation(GetHandle(), &allocation);
+    }
+#endif
     const bool changed = wxFrame::Show(show);
     if (show)
         Sync();
     else
         Forget();
     return changed;
+}
+
+void CardView::Place()
+{
+    wxWindow* main = GetParent();
+    CardViewPlacement::Input input;
+    input.mainFrame = main->GetScreenRect();
+    input.size = FirstSize;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        input.screens.push_back(wxDisplay(i).GetClientArea());
+    // The labels start under the menu bar and the toolbar.
+    input.mainControlsBottom = main->ClientToScreen(wxPoint(0, 0)).y;
+    if (auto* frame = wxDynamicCast(main, wxFrame); frame && frame->GetToolBar())
+        input.mainControlsBottom =
+            std::max(input.mainControlsBottom, frame->GetToolBar()->GetScreenRect().GetBottom() + 1);
+
+    wxConfigBase* config = RunningProgram::Get() ? RunningProgram::Get()->GetConfig() : nullptr;
+    if (config && config->HasGroup(PlaceGroup))
+    {
+        const wxString group = wxString(PlaceGroup) + "/";
+        input.remembered = wxRect(config->ReadLong(group + "X", 0), config->ReadLong(group + "Y", 0),
+                                  config->ReadLong(group + "Width", 0), config->ReadLong(group + "Height", 0));
+    }
+    const wxRect place = CardViewPlacement::Place(input);
+    SetSize(place);
+    // The window manager puts a utility window where it likes when it first maps it:
+    // the poll moves it there once it is on the screen.
+    m_pendingPlace = place;
+    m_placeAttempts = 0;
+    m_placed = true;
+}
+
+void CardView::RememberPlace() const
+{
+    wxConfigBase* config = RunningProgram::Get() ? RunningProgram::Get()->GetConfig() : nullptr;
+    if (!config)
+        return;
+    // Until the window manager has put it in place, its place is the one it is going to.
+    const wxRect rect = m_pendingPlace ? *m_pendingPlace : GetScreenRect();
+    const wxString group = wxString(PlaceGroup) + "/";
+    config->Write(group + "X", rect.x);
+    config->Write(group + "Y", rect.y);
+    config->Write(group + "Width", rect.width);
+    config->Write(group + "Height", rect.height);
+}
+
+void CardView::OnCharHook(wxKeyEvent& event)
+{
+    // No menu bar of its own: a key of the one the main frame shows (the active label's,
+    // else the main frame's) chooses that item, as it would there.
+    event.Skip();
+    auto* main = wxDynamicCast(GetParent(), wxMDIParentFrame);
+    if (!main)
+        return;
+    wxFrame* owner = main->GetActiveChild() ? static_cast<wxFrame*>(main->GetActiveChild()) : main;
+    wxMenuBar* bar = owner->GetMenuBar();
+    if (!bar)
+        return;
+    int flags = wxACCEL_NORMAL;
+    if (event.ControlDown())
+        flags |= wxACCEL_CTRL;
+    if (event.AltDown())
+        flags |= wxACCEL_ALT;
+    if (event.ShiftDown())
+        flags |= wxACCEL_SHIFT;
+    int key = event.GetKeyCode();
+    if (key >= 'a' && key <= 'z')
+        key += 'A' - 'a';
+    std::function<bool(wxMenu*)> choose = [&](wxMenu* menu) {
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            if (item->GetSubMenu())
+            {
+                if (choose(item->GetSubMenu()))
+                    return true;
+                continue;
+            }
+            // An item without a key of its own has the toolkit's stock key (GTK gives Exit
+            // Ctrl+Q), except the clipboard items, whose keys belong to the entry fields.
+            std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            const int id = item->GetId();
+            if (!accel && id == wxID_EXIT)
+                accel = std::make_unique<wxAcceleratorEntry>(wxACCEL_CTRL, 'Q', id);
+            if (!accel && wxIsStockID(id) && id != wxID_CUT && id != wxID_COPY && id != wxID_PASTE)
+                if (const wxAcceleratorEntry stock = wxGetStockAccelerator(id); stock.IsOk())
+                    accel = std::make_unique<wxAcceleratorEntry>(stock);
+            if (!accel || accel->GetKeyCode() != key || accel->GetFlags() != flags)
+                continue;
+            menu->UpdateUI(owner);
+            if (item->IsEnabled())
+            {
+                event.Skip(false);
+                menu->SendEvent(item->GetId(), item->IsCheckable() ? !item->IsChecked() : -1);
+            }
+            return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (choose(bar->GetMenu(i)))
+            return;
 }
 
 CardView::Snapshot CardView::Take() const
@@ -304,8 +434,37 @@ void CardView::Forget()
     m_drawn = false;
 }
 
+void CardView::FinishPlacing()
+{
+    if (!m_pendingPlace || !IsShown())
+        return;
+#ifdef __WXGTK__
+    // Asked of the X server, with the window manager's frame: the framework may not have
+    // heard of the window manager's move yet.
+    GdkWindow* window = GetHandle() ? gtk_widget_get_window(GetHandle()) : nullptr;
+    if (!window || !gtk_widget_get_mapped(GetHandle()))
+        return;
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(window, &framed);
+    const wxPoint now(framed.x, framed.y);
+#else
+    const wxPoint now = GetScreenPosition();
+#endif
+    if (now == m_pendingPlace->GetPosition() || ++m_placeAttempts > 20)
+    {
+        m_pendingPlace.reset();
+        return;
+    }
+#ifdef __WXGTK__
+    gtk_window_move(GTK_WINDOW(GetHandle()), m_pendingPlace->x, m_pendingPlace->y);
+#else
+    Move(m_pendingPlace->GetPosition());
+#endif
+}
+
 void CardView::OnPoll(wxTimerEvent&)
 {
+    FinishPlacing();
     // GTK may mark the window shown again when a late map arrives, without a call
     // to Show(): so the poll asks each time instead of being started and stopped.
     if (IsShown())

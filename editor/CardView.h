@@ -53,6 +53,10 @@ public:
     // How often the label is looked at while the window is shown.
     static constexpr int PollMilliseconds = 50;
 
+    // Where the window was last shown (X, Y, Width, Height in screen pixels) in the
+    // configuration store; the next showing puts it there again.
+    static constexpr const char* PlaceGroup = "/CardViewWindow";
+
 private:
     // Everything the drawing depends on, so a change is found by comparison.
     struct Snapshot
@@ -83,6 +87,14 @@ private:
     wxPoint SheetOffset() const;
     LayoutRect Sheet() const;
 
+    // Puts the window where it was last shown, or beside the main frame.
+    void Place();
+    void RememberPlace() const;
+    // Moves the window to its place once the window manager has mapped it.
+    void FinishPlacing();
+    // The keys of the menu bar the main frame shows work here too.
+    void OnCharHook(wxKeyEvent& event);
+
     void OnPoll(wxTimerEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnWheel(wxMouseEvent& event);
@@ -99,4 +111,7 @@ private:
     int m_zoom = 100;
     std::array<ScaledPicture, SlotCount> m_pictures;
     wxString m_tip;
+    bool m_placed = false; // shown where Place() put it, so its place is worth keeping
+    std::optional<wxRect> m_pendingPlace; // where it goes, until it is there
+    int m_placeAttempts = 0;
 };

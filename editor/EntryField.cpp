@@ -122,6 +122,18 @@ EntryField::EntryField(wxWindow* parent, wxWindowID id, long style, const FieldS
     SetFieldStyle(initial);
 }
 
+void EntryField::SetAccessibleName(const wxString& name)
+{
+#ifdef __WXGTK__
+    // The framework has no accessibility support on this platform: the name goes to the
+    // entry's own accessible object, which the desktop's accessibility bus reads.
+    if (AtkObject* accessible = gtk_widget_get_accessible(GetHandle()))
+        atk_object_set_name(accessible, name.utf8_str());
+#else
+    SetName(name);
+#endif
+}
+
 int EntryField::RowHeight(wxWindow* window)
 {
     // One height for every field, tall enough for the largest common entry font, so

@@ -15,6 +15,9 @@ public:
     const FieldStyle& GetFieldStyle() const { return m_style; }
     void SetFieldStyle(const FieldStyle& style);
 
+    // What a screen reader announces for the field ("Front, left list, row 3").
+    void SetAccessibleName(const wxString& name);
+
     // A text the program sets is not an edit: the field's edit mark is left clean.
     void SetEntryText(const wxString& text);
 

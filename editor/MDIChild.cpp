@@ -7,6 +7,7 @@
 #include "editor/TextEditView.h"
 #include "label/LabelDocument.h"
 #include "label/LabelHistory.h"
+#include "print/CardHitTest.h"
 #include "resources/PictureBitmaps.h"
 #include "tracks/TrackList.h"
 
@@ -159,7 +160,9 @@ void MDIChild::BuildEditorControls()
 {
     SetMenuBar(BuildLabelMenuBar(MenuBarKind::Editor, &m_fileMenu, &m_optionsMenu, &m_editMenu));
 
-    auto* panel = new wxScrolledWindow(this, 10077, wxDefaultPosition, wxDefaultSize,
+    // At the frame's size from the start: a scrolled window first allocated at its
+    // default 1x1 has no room for its scroll bars.
+    auto* panel = new wxScrolledWindow(this, 10077, wxDefaultPosition, GetClientSize(),
                                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, "panel");
     panel->SetScrollbars(1, 1, 0, 0);
     panel->Bind(wxEVT_MOUSEWHEEL, &MDIChild::OnMouseWheel, this);
@@ -198,6 +201,7 @@ void MDIChild::BuildEditorControls()
     {
         EntryField* field = m_fields[entry];
         field->SetValidator(wxTextValidator(wxFILTER_NONE, &doc->content.EntryText(entry)));
+        field->SetAccessibleName(CardHitName({entry, CardPart::Row}));
         field->Bind(wxEVT_TEXT, &MDIChild::OnEntryText, this);
         field->Bind(wxEVT_KILL_FOCUS, &MDIChild::OnEntryFocusLost, this);
     }

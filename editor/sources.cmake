@@ -2,6 +2,7 @@
 list(APPEND QB_CORE_SOURCES
   editor/EntryShift.cpp
   editor/EntryNavigation.cpp
+  editor/CardViewPlacement.cpp
 )
 list(APPEND QB_GUI_SOURCES
   editor/EntryField.cpp

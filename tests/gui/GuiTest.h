@@ -78,6 +78,7 @@ struct ScenarioLaunch
 {
     std::string program;
     std::vector<std::string> wrapper;
+    std::string errors; // a file for the standard error on its own, else it joins the output
 };
 
 // Runs this test binary again as a separate program with the real application, in the

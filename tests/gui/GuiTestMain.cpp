@@ -27,7 +27,8 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 int main(int argc, char** argv)
 {
-    setenv("NO_AT_BRIDGE", "1", 1);
+    // No accessibility bus, unless a test asks for it (NO_AT_BRIDGE=0).
+    setenv("NO_AT_BRIDGE", "1", 0);
     if (argc == 3 && std::string(argv[1]) == "--app-scenario")
         return RunAppScenario(argv[2]);
     // The tests read the program's own English texts, whatever language the desktop speaks;

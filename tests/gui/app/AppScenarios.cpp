@@ -5,6 +5,7 @@
 
 #include "editor/LabelMenus.h"
 #include "app/About.h"
+#include "editor/CardView.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -18,7 +19,9 @@
 #include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/display.h>
+#include <wx/filefn.h>
 #include <wx/tokenzr.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <X11/Xutil.h>
@@ -155,6 +158,29 @@ void CardViewAtStart()
     }
     std::cout.flush();
 }
+// Opens the label QB_OPEN names, shows the Card View through its menu item and gives
+// it the focus as a click would, then presses Ctrl+Q there.
+void CardViewAndQuitFromIt()
+{
+    MainWindow* frame = guitest::Frame();
+    if (const char* path = std::getenv("QB_OPEN"))
+        wxGetApp().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    guitest::Pump(500);
+    wxFrame* active = frame->GetActiveChild() ? static_cast<wxFrame*>(frame->GetActiveChild()) : frame;
+    std::cout << "label open: " << (frame->GetActiveChild() != nullptr) << "\n";
+    wxMenu* menu = nullptr;
+    if (wxMenuItem* item = active->GetMenuBar()->FindItem(Cmd::CardView, &menu))
+        menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
+    CardView* view = frame->GetCardView();
+    guitest::WaitFor([&] { return view && view->IsShownOnScreen() && view->GetCanvas()->GetSize().y > 200; });
+    guitest::Pump(300);
+    view->Raise();
+    view->GetCanvas()->SetFocus();
+    std::cout << "card view focused: "
+              << guitest::WaitFor([&] { return wxWindow::FindFocus() == view->GetCanvas(); }) << "\n";
+    std::cout.flush();
+    wxUIActionSimulator().Char('q', wxMOD_CONTROL);
+}
 } // namespace
 
 using guitest::Frame;
@@ -190,13 +216,44 @@ int RunAppScenario(const std::string& name)
         CardViewAtStart();
     else if (name == "menus")
         PrintMenus();
+    else if (name == "accessible-names")
+        wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    else if (name == "card-view-quit")
+        CardViewAndQuitFromIt();
     else if (name != "exit" && name != "update-check")
         return 64;
+    // Ends the scenarios that wait in the program's own event loop.
+    wxTimer scenarioTimer;
+    const wxLongLong waitStarted = wxGetLocalTimeMillis();
     if (name == "version" || name == "update-check")
         wxTheApp->CallAfter([leave] {
             CheckForUpdates();
             leave();
         });
+    else if (name == "accessible-names")
+    {
+        // Kept open for a program that reads the windows from outside, until it creates
+        // the file QB_DONE names (or a minute has passed).
+        scenarioTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const char* done = std::getenv("QB_DONE");
+            if ((done && wxFileExists(wxString::FromUTF8(done))) || wxGetLocalTimeMillis() - waitStarted > 60000)
+            {
+                scenarioTimer.Stop();
+                leave();
+            }
+        });
+        scenarioTimer.Start(100);
+    }
+    else if (name == "card-view-quit")
+    {
+        // Ctrl+Q should have ended the program; if it did not, say so and leave anyway.
+        scenarioTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            std::cout << "still running after Ctrl+Q\n";
+            std::cout.flush();
+            leave();
+        });
+        scenarioTimer.StartOnce(8000);
+    }
     else
         leave(); // File > Exit, then the program's own event loop until the frame is gone.
     const int code = wxTheApp->OnRun();

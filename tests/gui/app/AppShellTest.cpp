@@ -375,3 +375,26 @@ TEST(Lifecycle, MainFrameStartsCentredOnTheScreen)
     EXPECT_NEAR(frame.x - area.x, area.GetRight() - frame.GetRight(), 16) << out;
     EXPECT_NEAR(frame.y - area.y, area.GetBottom() - frame.GetBottom(), 48) << out;
 }
+
+// Nothing on standard error through a whole session: start, a label opened, the Card
+// View shown and focused, and Ctrl+Q pressed there to close the program.
+TEST(Lifecycle, StandardErrorStaysEmptyFromStartToCloseAndCtrlQWorksInTheCardView)
+{
+    TempDir home;
+    // A styled label whose picture is left out (a missing picture is rightly reported).
+    std::string text = ReadFile(QB_TEST_DATA "/example.lbl");
+    const size_t pictures = text.find("<graphics>");
+    ASSERT_NE(pictures, std::string::npos);
+    text.erase(pictures, text.find("</graphics>") + 11 - pictures);
+    const wxString label = home.File("tape.lbl");
+    WriteFile(label, text);
+    ScenarioLaunch launch;
+    launch.errors = home.File("stderr.txt").utf8_string();
+    std::string out;
+    ASSERT_EQ(RunScenario("card-view-quit", home.Path(), {"QB_OPEN=" + label.utf8_string()}, &out, launch), 0)
+        << out << ReadFile(launch.errors);
+    EXPECT_NE(out.find("label open: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("card view focused: 1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("still running after Ctrl+Q"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(launch.errors), "");
+}

@@ -5,6 +5,9 @@
 #include "print/CardHitTest.h"
 
 #include <wx/confbase.h>
+#include <wx/display.h>
+#include <wx/toolbar.h>
+#include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
@@ -348,4 +351,118 @@ TEST_F(CardViewTest, EntryCommandsAndPicturesRedrawTheCard)
         previous = Settled();
     }
     EXPECT_EQ(frame->Field(Entry::FrontRight(5))->GetValue(), "Opening song");
+}
+
+namespace
+{
+// Where a window ends up on the screen once the window manager has stopped moving it.
+wxRect SettledRect(wxWindow* window)
+{
+    wxRect last;
+    int steady = 0;
+    WaitFor([&] {
+        const wxRect now = window->IsShownOnScreen() ? window->GetScreenRect() : wxRect();
+        steady = now == last && !now.IsEmpty() ? steady + 1 : 0;
+        last = now;
+        return steady >= 8;
+    }, 4000);
+    return last;
+}
+
+// The main frame's title bar, menu bar and toolbar: everything above its labels.
+wxRect MainControls()
+{
+    const wxRect main = SettledRect(Frame());
+    const int bottom = Frame()->GetToolBar()->GetScreenRect().GetBottom() + 1;
+    return {main.x, main.y, main.width, bottom - main.y};
+}
+
+std::string Describe(const wxRect& r)
+{
+    return wxString::Format("%d,%d %dx%d", r.x, r.y, r.width, r.height).utf8_string();
+}
+
+// Shown as if for the first time: nothing remembered of an earlier showing.
+wxRect ShowAfresh()
+{
+    Frame()->ShowCardView(false);
+    wxGetApp().GetConfig()->DeleteGroup(CardView::PlaceGroup);
+    Frame()->ShowCardView(true);
+    return SettledRect(Frame()->GetCardView());
+}
+} // namespace
+
+TEST(CardViewPlace, FirstBesideTheMainFrameOffItsControlsThenWhereTheUserLeftIt)
+{
+    CloseAllLabels();
+    MainWindow* main = Frame();
+    const wxRect screen = wxDisplay(main).GetClientArea();
+
+    // The main frame in the middle of the screen: the window goes to its right.
+    const wxRect frameRect = SettledRect(main);
+    const wxRect beside = ShowAfresh();
+    EXPECT_GT(beside.GetLeft(), frameRect.GetRight()) << Describe(beside) << " main " << Describe(frameRect);
+    EXPECT_NEAR(beside.GetTop(), frameRect.GetTop(), 40) << Describe(beside);
+    EXPECT_TRUE(screen.Contains(beside)) << Describe(beside);
+
+    // Moved and resized by the user, it comes back there, also in the next run's store.
+    CardView* view = main->GetCardView();
+    const wxRect chosen(screen.x + 60, screen.GetBottom() - 460, 430, 400);
+    view->SetSize(chosen);
+    const wxRect left = SettledRect(view);
+    EXPECT_NEAR(left.x, chosen.x, 2);
+    main->ShowCardView(false);
+    wxConfigBase* config = wxGetApp().GetConfig();
+    EXPECT_EQ(config->ReadLong(wxString(CardView::PlaceGroup) + "/X", -1), left.x);
+    EXPECT_EQ(config->ReadLong(wxString(CardView::PlaceGroup) + "/Height", -1), left.height);
+    main->ShowCardView(true);
+    const wxRect back = SettledRect(view);
+    EXPECT_NEAR(back.x, left.x, 2) << Describe(back) << " left at " << Describe(left);
+    EXPECT_NEAR(back.y, left.y, 2) << Describe(back) << " left at " << Describe(left);
+    EXPECT_NEAR(back.width, left.width, 2) << Describe(back) << " left at " << Describe(left);
+    EXPECT_NEAR(back.height, left.height, 2) << Describe(back) << " left at " << Describe(left);
+
+    // The main frame maximised: no room beside it, and still the menu bar and toolbar stay clear.
+    main->Maximize(true);
+    ASSERT_TRUE(WaitFor([&] { return main->GetSize().x >= screen.width - 4; }));
+    const wxRect controls = MainControls();
+    const wxRect over = ShowAfresh();
+    EXPECT_FALSE(over.Intersects(controls)) << Describe(over) << " controls " << Describe(controls);
+    EXPECT_TRUE(screen.Contains(over)) << Describe(over);
+    main->Maximize(false);
+    WaitFor([&] { return main->GetSize().x < screen.width - 100; });
+    main->ShowCardView(false);
+    Pump(100);
+}
+
+TEST_F(CardViewTest, MainFrameKeysWorkWhileItHasTheFocus)
+{
+    TempDir dir;
+    const wxString path = dir.File("keys.lbl");
+    wxTEST_DIALOG(Command(frame, wxID_SAVEAS), AnswerFileDialog(path));
+    ASSERT_TRUE(wxFileExists(path));
+    EntryField* field = frame->Field(Entry::Title);
+    FocusField(field);
+    wxUIActionSimulator sim;
+    sim.Text("Mixtape");
+    ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Mixtape" && doc->IsModified(); }));
+
+    // Focused as a click on it would.
+    auto focusView = [&] {
+        view->Raise();
+        view->GetCanvas()->SetFocus();
+        return WaitFor([&] { return wxWindow::FindFocus() == view->GetCanvas(); });
+    };
+    ASSERT_TRUE(focusView());
+    sim.Char('s', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return !doc->IsModified(); })) << "Ctrl+S";
+    EXPECT_NE(ReadFile(path).find("Mixtape"), std::string::npos);
+
+    ASSERT_TRUE(focusView());
+    sim.Char('z', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return field->GetValue().empty(); })) << "Ctrl+Z: " << field->GetValue();
+
+    ASSERT_TRUE(focusView());
+    sim.Char(WXK_F8);
+    EXPECT_TRUE(WaitFor([&] { return !Frame()->IsCardViewShown(); })) << "F8";
 }
