@@ -68,12 +68,18 @@ std::string ChooseCatalogLanguage(const EnvironmentLookup& getenv,
 
 wxArrayString ProgramLocaleDirs()
 {
-    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    // A folder name the locale cannot spell comes back empty: then there is nothing to look in.
+    const wxString folder = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
     wxArrayString dirs;
-    dirs.Add(exe.GetPath() + "/locale");
-    wxFileName installed(exe.GetPath(), "");
-    installed.RemoveLastDir();
-    dirs.Add(installed.GetPath() + "/share/locale");
+    if (folder.empty())
+        return dirs;
+    dirs.Add(folder + "/locale");
+    wxFileName prefix = wxFileName::DirName(folder);
+    if (prefix.GetDirCount() > 0)
+    {
+        prefix.RemoveLastDir();
+        dirs.Add(prefix.GetPath() + "/share/locale");
+    }
     return dirs;
 }
 
