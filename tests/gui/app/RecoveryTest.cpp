@@ -12,11 +12,17 @@
 #include "label/RecoveryStore.h"
 #include "label/SafeFile.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <csignal>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/time.h>
@@ -425,5 +431,83 @@ TEST(RecoveryAfterKill, KilledProgramsLabelIsOfferedBackOnlyOnceItIsGone)
     EXPECT_NE(out.find("snapshot written: 1\n"), std::string::npos) << out;
     EXPECT_TRUE(FilesIn(folder).empty()) << FilesIn(folder).size();
     EXPECT_EQ(ReadLabelFile(label).record.text[Entry::Title], "Road trip typed");
+}
+
+// The titles of the windows that process pid has on the display, as the window manager
+// lists them.
+std::vector<std::string> WindowTitlesOf(long pid)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const auto property = [&](Window window, const char* name, Atom type, unsigned char** data) {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        *data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False, type,
+                               &actualType, &format, &count, &after, data) != Success)
+            return 0ul;
+        return count;
+    };
+    std::vector<std::string> titles;
+    unsigned char* list = nullptr;
+    const unsigned long count =
+        property(DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW, &list);
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const Window window = reinterpret_cast<Window*>(list)[i];
+        unsigned char* owner = nullptr;
+        if (property(window, "_NET_WM_PID", XA_CARDINAL, &owner) == 1 &&
+            static_cast<long>(*reinterpret_cast<unsigned long*>(owner)) == pid)
+        {
+            unsigned char* name = nullptr;
+            const unsigned long length =
+                property(window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False), &name);
+            titles.emplace_back(reinterpret_cast<char*>(name), length);
+            XFree(name);
+        }
+        XFree(owner);
+    }
+    XFree(list);
+    return titles;
+}
+
+bool HasWindow(long pid, const std::string& title)
+{
+    const std::vector<std::string> titles = WindowTitlesOf(pid);
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+// The program as it is installed, under the display: it shows "Recover Labels" for what a
+// killed instance left, and nothing while that instance still runs.
+TEST(RecoveryAfterKill, TheProgramItselfOffersOnlyWhatAGoneInstanceLeft)
+{
+    const wxString program = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/../quillbox";
+    ASSERT_TRUE(wxFileExists(program)) << "build the quillbox target: " << program;
+    TempDir home;
+    const wxString folder = home.Path() + "/.local/state/quillbox/recovery";
+    DeadInstance other(folder); // running: this process holds its lock
+    LabelRecord record;
+    record.text[Entry::Title] = "Held";
+    other.Add(1, record, RecoveryInfo{wxString(), "unnamed1", Now(), {}});
+    const std::vector<wxString> files = FilesIn(folder);
+    ScenarioLaunch launch;
+    launch.program = wxFileName(program).GetAbsolutePath().utf8_string();
+
+    for (bool gone : {false, true})
+    {
+        if (gone)
+            other.Gone();
+        const int pid = StartScenario("none", home.Path(), {}, launch);
+        ASSERT_GT(pid, 0);
+        const bool up = WaitFor([&] { return HasWindow(pid, "Quillbox"); }, 20000);
+        const bool offered = WaitFor([&] { return HasWindow(pid, "Recover Labels"); }, gone ? 20000 : 3000);
+        const std::vector<std::string> titles = WindowTitlesOf(pid);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        EXPECT_TRUE(up) << ReadFile(home.File("scenario.log"));
+        EXPECT_EQ(offered, gone) << testing::PrintToString(titles);
+        // Killed while it asked: nothing was touched.
+        EXPECT_EQ(FilesIn(folder), files);
+    }
 }
 } // namespace
