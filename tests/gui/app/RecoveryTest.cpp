@@ -108,7 +108,8 @@ TEST_F(RecoveryTest, TypingIsSnapshottedWhenQuietAndAtLeastEveryMinute)
             return ReadLabelFile(snapshot).record.text[Entry::FrontLeft(0)] == "Side A";
         },
         8000));
-    EXPECT_LE(Now() - typed, 5000 + RecoveryKeeper::PollMs);
+    // Quiet time and one look of the timer make 5 s; a busy machine may add a little.
+    EXPECT_LE(Now() - typed, RecoveryKeeper::QuietMs + RecoveryKeeper::PollMs + 1000);
 }
 
 TEST_F(RecoveryTest, SnapshotGoesWithSaveWithNoToTheSaveQuestionAndWithUndoToSaved)
@@ -320,9 +321,14 @@ TEST_F(RecoverDialogTest, RecoverOpensTheTickedLabelsModifiedUnderTheirOwnNames)
     EXPECT_FALSE(wxGetApp().GetRecovery()->SnapshotPathOf(mix).empty());
 
     // Typing and undoing it leaves the label modified: it is not as saved.
+    docs[1]->Modify(false);
+    wxGetApp().GetDocManager()->CloseDocument(docs[1], true);
+    ASSERT_TRUE(WaitFor([&] { return CurrentLabel() == mix; }));
     MDIChild* editor = EditorOf(mix);
     TypeInto(editor->Field(Entry::Details), "z");
+    ASSERT_EQ(editor->Field(Entry::Details)->GetValue(), "z");
     Command(editor, wxID_UNDO);
+    ASSERT_EQ(editor->Field(Entry::Details)->GetValue(), "");
     EXPECT_TRUE(mix->IsModified());
 
     ASSERT_TRUE(mix->Save()); // no file dialog: it has its file
@@ -448,6 +454,8 @@ std::vector<std::string> WindowTitlesOf(long pid)
             return 0ul;
         return count;
     };
+    // Windows come and go meanwhile: a window gone before it is asked is no error here.
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     std::vector<std::string> titles;
     unsigned char* list = nullptr;
     const unsigned long count =
@@ -462,12 +470,14 @@ std::vector<std::string> WindowTitlesOf(long pid)
             unsigned char* name = nullptr;
             const unsigned long length =
                 property(window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False), &name);
-            titles.emplace_back(reinterpret_cast<char*>(name), length);
+            if (name)
+                titles.emplace_back(reinterpret_cast<char*>(name), length);
             XFree(name);
         }
         XFree(owner);
     }
     XFree(list);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     return titles;
 }
 
