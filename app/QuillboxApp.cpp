@@ -2,6 +2,7 @@
 
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
+#include "app/RecoveryKeeper.h"
 #include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
@@ -18,6 +19,7 @@
 wxIMPLEMENT_CLASS(QuillboxApp, wxApp);
 
 QuillboxApp::QuillboxApp() = default;
+QuillboxApp::~QuillboxApp() = default;
 
 bool QuillboxApp::OnInit()
 {
@@ -60,6 +62,14 @@ bool QuillboxApp::OnInit()
     };
     for (const auto& c : namedColours)
         wxTheColourDatabase->AddColour(c.name, wxColour(c.r, c.g, c.b));
+
+    // Unsaved labels are kept for recovery; what an instance that is gone left behind is
+    // offered once the main frame is up.
+    m_recovery = std::make_unique<RecoveryKeeper>(m_docManager, DefaultRecoveryFolder());
+    CallAfter([this] {
+        if (m_recovery)
+            m_recovery->OfferRecovery(GetTopWindow());
+    });
     return true;
 }
 
@@ -93,6 +103,9 @@ int QuillboxApp::OnExit()
 {
     if (m_docManager && m_config)
         SaveRecentFiles();
+    if (m_recovery)
+        m_recovery->Shutdown();
+    m_recovery.reset();
     delete m_docManager;
     m_docManager = nullptr;
     delete m_config;

@@ -5,4 +5,6 @@ list(APPEND QB_GUI_SOURCES
   app/MainWindow.cpp
   app/LabelDropTarget.cpp
   app/About.cpp
+  app/RecoveryKeeper.cpp
+  app/RecoverLabelsDialog.cpp
 )
