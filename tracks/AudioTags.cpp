@@ -126,6 +126,8 @@ TagRecord ReadStream(const std::string& ext, TagLib::IOStream* stream, bool leng
         if (!properties || properties->lengthInMilliseconds() <= 0)
             return record;
         record.lengthMs = properties->lengthInMilliseconds();
+        if (record.lengthMs > TagLimits::MaxLengthMs)
+            record.lengthMs = -1;
     }
     if (const TagLib::Tag* tag = file->tag())
     {

@@ -178,7 +178,7 @@ TagRecordParser::Result TagRecordParser::Next(TagRecord* record)
     switch (read.kind)
     {
     case TagRecord::Kind::Read:
-        if (fields.size() != 7 || !ParseNumber(fields[1], -1, 1 << 30, &read.lengthMs) ||
+        if (fields.size() != 7 || !ParseNumber(fields[1], -1, TagLimits::MaxLengthMs, &read.lengthMs) ||
             !ParseNumber(fields[2], 0, 999, &read.disc) || !ParseNumber(fields[3], 0, 999, &read.number) ||
             !IsCleanText(fields[4]) || !IsCleanText(fields[5]) || !IsCleanText(fields[6]))
             return Result::Damaged;

@@ -21,6 +21,7 @@ namespace TagLimits
 constexpr size_t MaxTextChars = 1000;   // characters of a title, artist or album
 constexpr size_t MaxRecordBytes = 16384; // a record longer than this is damaged
 constexpr size_t MaxPathBytes = 4096;    // PATH_MAX
+constexpr int MaxLengthMs = 100 * 3600 * 1000; // longer is a damaged header: no known length
 // The helper's own limits (setrlimit) and the program's deadlines.
 constexpr unsigned long long AddressSpaceBytes = 768ull << 20;
 constexpr unsigned long CpuSeconds = 120;

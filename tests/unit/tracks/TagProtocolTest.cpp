@@ -227,3 +227,27 @@ TEST(TagProtocolTest, TheHelperAnswersEveryPathInOrderAndOpensNoFifo)
     EXPECT_FALSE(watch.Opened()) << "the FIFO was opened";
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
+
+// A FLAC header may claim any number of samples; 400 hours is a damaged header, not a
+// track, and must not make a record the program refuses as damaged.
+TEST(TagProtocolTest, AHeaderClaimingHundredsOfHoursGivesNoLength)
+{
+    const uint64_t rate = 8000, samples = rate * 3600 * 400;
+    std::string flac = "fLaC";
+    flac += std::string("\x80\x00\x00\x22", 4);           // the last block: STREAMINFO, 34 bytes
+    flac += std::string("\x10\x00\x10\x00", 4);           // block sizes
+    flac += std::string(6, '\0');                         // frame sizes unknown
+    const uint64_t packed = (rate << 44) | (uint64_t(0) << 41) | (uint64_t(7) << 36) | samples;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        flac += char(packed >> shift);
+    flac += std::string(16, '\0');                        // MD5
+    const TagRecord record = ReadAudioTagBytes("flac", flac.data(), flac.size());
+    ASSERT_EQ(record.kind, TagRecord::Kind::Read);
+    EXPECT_EQ(record.lengthMs, -1);
+
+    const std::string line = FormatTagRecord(record);
+    TagRecordParser parser;
+    parser.Feed(line.data(), line.size());
+    TagRecord back;
+    EXPECT_EQ(parser.Next(&back), TagRecordParser::Result::Record) << line;
+}
