@@ -157,7 +157,10 @@ wxString TagHelper::Ended()
             return _("reading it used more processor time than allowed");
         return wxString::Format(_("it made the tag reader crash (%s)"), strsignal(signal));
     }
-    return _("the tag reader stopped while reading it");
+    // A sanitized build reports a crash and exits.
+    if (ended > 0 && WIFEXITED(status))
+        return wxString::Format(_("it made the tag reader stop (exit status %d)"), WEXITSTATUS(status));
+    return _("it made the tag reader stop");
 }
 
 AudioTagRead TagHelper::Failed(const wxString& reason) const

@@ -371,7 +371,7 @@ TEST_F(TrackImportTest, HostileAudioFilesCostOnlyThemselves)
                       return PressOk(dialog);
                   }),
                   ReadMessage(&crashMessage), ReadMessage(&leftOut));
-    EXPECT_TRUE(crashMessage.StartsWith(crash + ": could not be read: it made the tag reader crash")) << crashMessage;
+    EXPECT_TRUE(crashMessage.StartsWith(crash + ": could not be read: it made the tag reader ")) << crashMessage;
     EXPECT_EQ(leftOut, "These files were left out:\n\n" + fifo + ": could not be read: it is not a regular file.");
     EXPECT_TRUE(frame->Field(Entry::FrontLeft(0))->GetValue().EndsWith("Opener"));
     EXPECT_TRUE(frame->Field(Entry::FrontLeft(1))->GetValue().EndsWith("Second"));

@@ -34,8 +34,9 @@ struct Hostile
 };
 
 const Hostile hostileFiles[] = {
-    {"nested atoms.m4a", [](const std::string& p) { return hostile::WriteNestedAtoms(p); }, "crash"},
-    {"nested chapters.mp3", [](const std::string& p) { return hostile::WriteNestedChapters(p); }, "crash"},
+    {"nested atoms.m4a", [](const std::string& p) { return hostile::WriteNestedAtoms(p); }, "it made the tag reader"},
+    {"nested chapters.mp3", [](const std::string& p) { return hostile::WriteNestedChapters(p); },
+     "it made the tag reader"},
     {"title bomb.mp3", [](const std::string& p) { return hostile::WriteTitleBomb(p); }, "could not be read: "},
     {"zeros 1 GB.mp3", [](const std::string& p) { return hostile::WriteSparseZeros(p, 1ll << 30); }, "larger than"},
     {"half a download.mp3", [](const std::string& p) { return hostile::WriteSparseZeros(p, 200ll << 20); },
@@ -160,7 +161,7 @@ TEST_F(TagHelperTest, AFolderOrSelectionWithHostileFilesGivesTheRestAndNamesTheO
     EXPECT_FALSE(alone.Ok());
     EXPECT_TRUE(alone.tracks.empty());
     EXPECT_TRUE(alone.error.StartsWith(File("album/nested atoms.m4a") + ": could not be read: it made the tag "
-                                                                        "reader crash"))
+                                                                        "reader "))
         << alone.error;
 }
 
@@ -204,7 +205,7 @@ TEST_F(TagHelperTest, AHelperThatMisbehavesCostsTheFileItWasReading)
         const char* body;
         const char* says;
     } cases[] = {
-        {"dies-mid-record", "head -c 1 >/dev/null; printf 'R\\t1000\\t0'", "the tag reader stopped while reading it"},
+        {"dies-mid-record", "head -c 1 >/dev/null; printf 'R\\t1000\\t0'", "it made the tag reader stop (exit status 0)"},
         {"crashes", "head -c 1 >/dev/null; kill -SEGV $$", "it made the tag reader crash"},
         {"hangs", "exec sleep 30", "reading it took longer than 0.5 seconds"},
         {"talks-nonsense", "printf 'hello\\n'; exec sleep 30", "the tag reader gave a damaged answer"},
