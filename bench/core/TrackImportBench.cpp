@@ -1,5 +1,6 @@
-// Reading a folder of 200 audio files for an import, beside a bare TagLib loop over
-// the same files: the import should cost little more than TagLib's own reading.
+// Reading a folder of 200 audio files for an import (through the quillbox-tags process,
+// started for the import), beside a bare TagLib loop over the same files in this
+// process: the import should cost little more than TagLib's own reading.
 // The files are made at start (MP3 and FLAC through sox when it is there, else WAV),
 // each with its own tags, and removed at the end.
 #include "tracks/TrackListImport.h"
