@@ -89,7 +89,7 @@ bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std
         return false;
     }
     if (!read.skipped.empty())
-        wxMessageBox(_("These files were left out:") + "\n\n" + SkippedFilesMessage(read.skipped),
+        wxMessageBox(_("The import goes on without these files:") + "\n\n" + SkippedFilesMessage(read.skipped),
                      _("Import Track List"), wxOK | wxICON_WARNING, parent);
     *tracks = read.tracks;
     return true;

@@ -188,7 +188,9 @@ TrackListRead ReadCueSheet(const wxString& path, const std::vector<wxString>& li
     read.tracks = CueSheetTracks(sheet, [&](const wxString& file) {
         const wxString audioPath = ResolveListPath(folder, file);
         const AudioTagRead audio = tags.Read(audioPath);
-        if (audio.outcome == AudioTagRead::Outcome::Failed)
+        // A sheet often outlives its audio file; only one that is there and fails is news.
+        struct stat st{};
+        if (audio.outcome == AudioTagRead::Outcome::Failed && stat(NativeFileName(audioPath).c_str(), &st) == 0)
             read.skipped.push_back(FileProblem(audioPath, audio.problem));
         return audio.outcome == AudioTagRead::Outcome::Read ? audio.track.lengthMs : -1;
     });

@@ -12,9 +12,9 @@ class TagHelper;
 // tracks/TagHelper.h). Either every track or nothing: a problem gives a message that
 // names the file, and the line where there is one. The one exception is an audio file
 // that could not be read at all (a FIFO or device named like one, or a file that crashes
-// the tag reader, takes too long or too much memory): that file is left out, with its
-// message in `skipped`, and costs nothing else. Left with no track at all, the first of
-// those messages is the error.
+// the tag reader, takes too long or too much memory): that file is left out (a CUE
+// sheet's tracks stay, without the last one's length), with its message in `skipped`,
+// and costs nothing else. Left with no track at all, those messages are the error.
 struct TrackListRead
 {
     std::vector<Track> tracks;

@@ -372,7 +372,7 @@ TEST_F(TrackImportTest, HostileAudioFilesCostOnlyThemselves)
                   }),
                   ReadMessage(&crashMessage), ReadMessage(&leftOut));
     EXPECT_TRUE(crashMessage.StartsWith(crash + ": could not be read: it made the tag reader ")) << crashMessage;
-    EXPECT_EQ(leftOut, "These files were left out:\n\n" + fifo + ": could not be read: it is not a regular file.");
+    EXPECT_EQ(leftOut, "The import goes on without these files:\n\n" + fifo + ": could not be read: it is not a regular file.");
     EXPECT_TRUE(frame->Field(Entry::FrontLeft(0))->GetValue().EndsWith("Opener"));
     EXPECT_TRUE(frame->Field(Entry::FrontLeft(1))->GetValue().EndsWith("Second"));
     EXPECT_TRUE(doc->IsModified());

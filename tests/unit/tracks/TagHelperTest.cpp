@@ -172,13 +172,15 @@ TEST_F(TagHelperTest, ListsNamingHostileFilesKeepTheirOtherTracks)
     std::ofstream(std::string(File("sheet.cue").utf8_str()))
         << "FILE \"good.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Opener\"\n    INDEX 01 00:00:00\n"
            "FILE \"nested chapters.mp3\" MP3\n  TRACK 02 AUDIO\n    TITLE \"Chapters\"\n    INDEX 01 00:00:00\n"
-           "FILE \"pipe.mp3\" MP3\n  TRACK 03 AUDIO\n    TITLE \"Piped\"\n    INDEX 01 00:00:00\n";
+           "FILE \"pipe.mp3\" MP3\n  TRACK 03 AUDIO\n    TITLE \"Piped\"\n    INDEX 01 00:00:00\n"
+           "FILE \"gone.mp3\" MP3\n  TRACK 04 AUDIO\n    TITLE \"Gone\"\n    INDEX 01 00:00:00\n";
     const TrackListRead sheet = ReadTrackListFile(File("sheet.cue"));
     ASSERT_TRUE(sheet.Ok()) << sheet.error;
-    ASSERT_EQ(sheet.tracks.size(), 3u);
+    ASSERT_EQ(sheet.tracks.size(), 4u);
     EXPECT_EQ(sheet.tracks[0].lengthMs, 3000);
     EXPECT_EQ(sheet.tracks[1].lengthMs, -1);
     EXPECT_EQ(sheet.tracks[2].lengthMs, -1);
+    // An audio file that is not there is common for a sheet, and no news.
     ASSERT_EQ(sheet.skipped.size(), 2u);
     EXPECT_TRUE(sheet.skipped[0].StartsWith(File("nested chapters.mp3") + ": could not be read: it made"));
     EXPECT_TRUE(sheet.skipped[1].StartsWith(File("pipe.mp3") + ": could not be read: it is not a regular"));
