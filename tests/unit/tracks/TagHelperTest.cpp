@@ -30,14 +30,23 @@ struct Hostile
 {
     const char* name;
     bool (*make)(const std::string& path);
-    const char* says; // part of the message
+    const char* says; // part of the message; none where the file may also be read
 };
+
+// The title bomb is refused where it meets the memory limit or the deadline first, and
+// read with its title capped where the machine inflates it in time (a sanitized build
+// has no bound on its address space): either way it costs no more than itself.
+bool ReadWithinBounds(const Hostile& h, const AudioTagRead& read)
+{
+    return !*h.says && read.outcome == AudioTagRead::Outcome::Read &&
+           read.track.title.length() <= TagLimits::MaxTextChars;
+}
 
 const Hostile hostileFiles[] = {
     {"nested atoms.m4a", [](const std::string& p) { return hostile::WriteNestedAtoms(p); }, "it made the tag reader"},
     {"nested chapters.mp3", [](const std::string& p) { return hostile::WriteNestedChapters(p); },
      "it made the tag reader"},
-    {"title bomb.mp3", [](const std::string& p) { return hostile::WriteTitleBomb(p); }, "could not be read: "},
+    {"title bomb.mp3", [](const std::string& p) { return hostile::WriteTitleBomb(p); }, ""},
     {"zeros 1 GB.mp3", [](const std::string& p) { return hostile::WriteSparseZeros(p, 1ll << 30); }, "larger than"},
     {"half a download.mp3", [](const std::string& p) { return hostile::WriteSparseZeros(p, 200ll << 20); },
      "took longer than 2 seconds"},
@@ -94,9 +103,12 @@ TEST_F(TagHelperTest, EachHostileFileCostsItselfAndAMessageWithinTheDeadline)
         const Clock::time_point start = Clock::now();
         const AudioTagRead read = tags.Read(File(h.name));
         EXPECT_LT(MsSince(start), TagLimits::FileDeadlineMs + SlackMs) << h.name;
-        EXPECT_EQ(read.outcome, AudioTagRead::Outcome::Failed) << h.name;
-        EXPECT_TRUE(read.problem.StartsWith("could not be read: ")) << read.problem;
-        EXPECT_TRUE(read.problem.Contains(h.says)) << h.name << ": " << read.problem;
+        if (!ReadWithinBounds(h, read))
+        {
+            EXPECT_EQ(read.outcome, AudioTagRead::Outcome::Failed) << h.name;
+            EXPECT_TRUE(read.problem.StartsWith("could not be read: ")) << read.problem;
+            EXPECT_TRUE(read.problem.Contains(h.says)) << h.name << ": " << read.problem;
+        }
 
         // The next file is read, by a new helper where this one had to go.
         const AudioTagRead after = tags.Read(good);
@@ -104,8 +116,10 @@ TEST_F(TagHelperTest, EachHostileFileCostsItselfAndAMessageWithinTheDeadline)
         EXPECT_EQ(after.track.title, "Good Song");
         EXPECT_EQ(after.track.lengthMs, 3000);
     }
-    // The first, and one after each of the two crashes, the title bomb and the deadline.
-    EXPECT_EQ(tags.Starts(), 5);
+    // The first, and one after each of the two crashes, the deadline and (where it was
+    // refused) the title bomb.
+    EXPECT_GE(tags.Starts(), 4);
+    EXPECT_LE(tags.Starts(), 5);
 }
 
 TEST_F(TagHelperTest, AStreamTooLongToScanIsReadForItsTagsOnly)
@@ -139,15 +153,19 @@ TEST_F(TagHelperTest, AFolderOrSelectionWithHostileFilesGivesTheRestAndNamesTheO
 
     const TrackListRead folder = ReadAudioFolder(File("album"));
     ASSERT_TRUE(folder.Ok()) << folder.error;
-    ASSERT_EQ(folder.tracks.size(), 2u);
-    EXPECT_EQ(folder.tracks[0].title, "First");
-    EXPECT_EQ(folder.tracks[1].title, "Second");
-    ASSERT_EQ(folder.skipped.size(), std::size(hostileFiles));
+    std::vector<wxString> titles;
+    for (const Track& track : folder.tracks)
+        if (track.title != "First" && track.title != "Second")
+            EXPECT_EQ(wxFileName(track.path).GetFullName(), "title bomb.mp3") << "only the title bomb may be read";
+        else
+            titles.push_back(track.title);
+    EXPECT_EQ(titles, (std::vector<wxString>{"First", "Second"}));
+    EXPECT_EQ(folder.tracks.size() + folder.skipped.size(), std::size(hostileFiles) + 2);
     for (const Hostile& h : hostileFiles)
     {
         const wxString prefix = File("album") + "/" + h.name + ": could not be read: ";
-        EXPECT_TRUE(std::any_of(folder.skipped.begin(), folder.skipped.end(),
-                                [&](const wxString& message) { return message.StartsWith(prefix); }))
+        EXPECT_TRUE(*h.says == 0 || std::any_of(folder.skipped.begin(), folder.skipped.end(),
+                                                [&](const wxString& message) { return message.StartsWith(prefix); }))
             << h.name;
     }
 
