@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // How often the progress is told while the helper works.
 constexpr int ProgressMs = 40;
+// How many paths the helper is sent ahead of its answers.
+constexpr size_t QueueLength = 16;
 
 wxString ReasonForRefusal(TagRecord::Refusal refusal)
 {
@@ -173,105 +176,195 @@ AudioTagRead TagHelper::Failed(const wxString& reason) const
 
 AudioTagRead TagHelper::Read(const wxString& path)
 {
-    if (m_cancelled)
-        return AudioTagRead{AudioTagRead::Outcome::Cancelled, {}, {}};
+    return ReadAll({path}).front();
+}
+
+std::vector<AudioTagRead> TagHelper::ReadAll(const std::vector<wxString>& paths)
+{
+    std::vector<AudioTagRead> results(paths.size());
+    const AudioTagRead cancelled{AudioTagRead::Outcome::Cancelled, {}, {}};
     const Clock::time_point start = Clock::now();
     if (!m_begun)
     {
         m_begun = true;
         m_importEnd = start + std::chrono::milliseconds(m_deadlines.importMs);
     }
-    if (start >= m_importEnd)
-        return Failed(wxString::Format(_("the import took longer than %g seconds"), m_deadlines.importMs / 1000.0));
+    const wxString importTooLong =
+        wxString::Format(_("the import took longer than %g seconds"), m_deadlines.importMs / 1000.0);
 
-    // What is no regular file does not go to the helper at all (it would look again).
-    const std::string name = NativeFileName(path);
-    struct stat st{};
-    if (!IsRegularFile(name, &st))
-        return Failed(ReasonForRefusal(errno == 0 ? TagRecord::Refusal::NotRegular : TagRecord::Refusal::Missing));
-
-    wxString problem;
-    if (m_pid < 0 && !Start(&problem))
-        return Failed(problem);
-    if (!SendAll(m_socket, name + '\0'))
-    {
-        // Gone since the last file: once more with a new one.
-        Stop();
-        if (!Start(&problem))
-            return Failed(problem);
-        if (!SendAll(m_socket, name + '\0'))
-            return Failed(Ended());
-    }
-
-    const Clock::time_point fileEnd = std::min(start + std::chrono::milliseconds(m_deadlines.fileMs), m_importEnd);
-    TagRecord record;
+    // Several paths are sent ahead, so that the helper never waits for the next one; the
+    // file at the head of the queue has its deadline from the moment the helper began it.
+    std::deque<size_t> queue;
+    size_t next = 0;
+    Clock::time_point headBegun = start;
     for (;;)
     {
-        const TagRecordParser::Result result = m_answer.Next(&record);
-        if (result == TagRecordParser::Result::Record)
-            break;
-        if (result == TagRecordParser::Result::Damaged)
+        if (m_cancelled)
         {
-            Stop();
-            return Failed(_("the tag reader gave a damaged answer"));
+            for (size_t i = queue.empty() ? next : queue.front(); i < paths.size(); ++i)
+                results[i] = cancelled;
+            return results;
         }
-        const Clock::time_point now = Clock::now();
-        if (now >= fileEnd)
+        // Fill the queue; what is no regular file does not go to the helper at all.
+        while (next < paths.size() && queue.size() < QueueLength)
         {
-            Stop();
-            if (fileEnd == m_importEnd)
-                return Failed(
-                    wxString::Format(_("the import took longer than %g seconds"), m_deadlines.importMs / 1000.0));
-            return Failed(wxString::Format(_("reading it took longer than %g seconds"), m_deadlines.fileMs / 1000.0));
+            const size_t at = next;
+            const std::string name = NativeFileName(paths[at]);
+            struct stat st{};
+            if (!IsRegularFile(name, &st))
+            {
+                results[at] = Failed(
+                    ReasonForRefusal(errno == 0 ? TagRecord::Refusal::NotRegular : TagRecord::Refusal::Missing));
+                ++next;
+                continue;
+            }
+            if (Clock::now() >= m_importEnd)
+            {
+                results[at] = Failed(importTooLong);
+                ++next;
+                continue;
+            }
+            wxString problem;
+            if (m_pid < 0 && !Start(&problem))
+            {
+                results[at] = Failed(problem);
+                ++next;
+                continue;
+            }
+            if (queue.empty())
+                headBegun = Clock::now();
+            // Never waits: a full pipe means the helper has enough to do.
+            const std::string request = name + '\0';
+            ssize_t sent = send(m_socket, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            // The queue is far smaller than the socket's buffer: the rest goes at once.
+            if (sent > 0 && size_t(sent) < request.size())
+                sent = SendAll(m_socket, request.substr(size_t(sent))) ? ssize_t(request.size()) : -1;
+            if (sent != ssize_t(request.size()))
+            {
+                // The helper is gone: its answer for the head of the queue tells why.
+                if (!queue.empty())
+                    break;
+                // Gone since the last import step: once more with a new one.
+                Stop();
+                if (!Start(&problem))
+                {
+                    results[at] = Failed(problem);
+                    ++next;
+                    continue;
+                }
+                if (!SendAll(m_socket, request))
+                {
+                    results[at] = Failed(Ended());
+                    ++next;
+                    continue;
+                }
+            }
+            queue.push_back(at);
+            ++next;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(fileEnd - now).count();
-        pollfd wait{m_socket, POLLIN, 0};
-        const int ready = poll(&wait, 1, int(std::min<long long>(left, ProgressMs)) + 1);
-        if (ready < 0 && errno != EINTR)
-        {
-            Stop();
-            return Failed(wxString::Format(_("the tag reader could not be waited for (%s)"), strerror(errno)));
-        }
-        if (m_progress && !m_progress(m_filesRead))
-        {
-            Stop();
-            m_cancelled = true;
-            return AudioTagRead{AudioTagRead::Outcome::Cancelled, {}, {}};
-        }
-        if (ready <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
-        if (got > 0)
-            m_answer.Feed(buffer, size_t(got));
-        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
-            return Failed(Ended());
-    }
+        if (queue.empty())
+            return results;
 
-    ++m_filesRead;
-    AudioTagRead read;
-    switch (record.kind)
-    {
-    case TagRecord::Kind::Read:
-        read.outcome = AudioTagRead::Outcome::Read;
-        read.track.path = path;
-        read.track.title = wxString::FromUTF8(record.title);
-        read.track.artist = wxString::FromUTF8(record.artist);
-        read.track.album = wxString::FromUTF8(record.album);
-        read.track.disc = record.disc;
-        read.track.number = record.number;
-        read.track.lengthMs = record.lengthMs;
-        if (read.track.title.empty())
-            read.track.title = wxFileName(path).GetName();
-        return read;
-    case TagRecord::Kind::NotAudio:
-        return read;
-    case TagRecord::Kind::OutOfMemory:
-        // The helper ends itself after this; the next file gets a fresh one.
-        Stop();
-        return Failed(_("reading its tags needs more memory than allowed"));
-    case TagRecord::Kind::Refused:
-        break;
+        // The answer for the head of the queue.
+        const size_t head = queue.front();
+        const Clock::time_point fileEnd =
+            std::min(headBegun + std::chrono::milliseconds(m_deadlines.fileMs), m_importEnd);
+        TagRecord record;
+        wxString failure;
+        bool ended = false; // the helper is gone; what was sent after the head goes again
+        for (;;)
+        {
+            const TagRecordParser::Result result = m_answer.Next(&record);
+            if (result == TagRecordParser::Result::Record)
+                break;
+            if (result == TagRecordParser::Result::Damaged)
+            {
+                failure = _("the tag reader gave a damaged answer");
+                ended = true;
+                break;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= fileEnd)
+            {
+                failure = fileEnd == m_importEnd ? importTooLong
+                                                 : wxString::Format(_("reading it took longer than %g seconds"),
+                                                                    m_deadlines.fileMs / 1000.0);
+                ended = true;
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(fileEnd - now).count();
+            pollfd wait{m_socket, POLLIN, 0};
+            const int ready = poll(&wait, 1, int(std::min<long long>(left, ProgressMs)) + 1);
+            if (ready < 0 && errno != EINTR)
+            {
+                failure = wxString::Format(_("the tag reader could not be waited for (%s)"), strerror(errno));
+                ended = true;
+                break;
+            }
+            if (m_progress && !m_progress(m_filesRead))
+            {
+                Stop();
+                m_cancelled = true;
+                break;
+            }
+            if (ready <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
+            if (got > 0)
+                m_answer.Feed(buffer, size_t(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            {
+                failure = Ended();
+                ended = true;
+                break;
+            }
+        }
+        if (m_cancelled)
+            continue;
+        queue.pop_front();
+        headBegun = Clock::now();
+        if (ended)
+        {
+            Stop();
+            results[head] = Failed(failure);
+            // The rest of the queue was never answered: it goes to the next helper.
+            if (!queue.empty())
+                next = queue.front();
+            queue.clear();
+            continue;
+        }
+
+        ++m_filesRead;
+        AudioTagRead& read = results[head];
+        read = AudioTagRead();
+        switch (record.kind)
+        {
+        case TagRecord::Kind::Read:
+            read.outcome = AudioTagRead::Outcome::Read;
+            read.track.path = paths[head];
+            read.track.title = wxString::FromUTF8(record.title);
+            read.track.artist = wxString::FromUTF8(record.artist);
+            read.track.album = wxString::FromUTF8(record.album);
+            read.track.disc = record.disc;
+            read.track.number = record.number;
+            read.track.lengthMs = record.lengthMs;
+            if (read.track.title.empty())
+                read.track.title = wxFileName(paths[head]).GetName();
+            break;
+        case TagRecord::Kind::NotAudio:
+            break;
+        case TagRecord::Kind::OutOfMemory:
+            // The helper ends itself after this; the rest of the queue goes to a fresh one.
+            Stop();
+            read = Failed(_("reading its tags needs more memory than allowed"));
+            if (!queue.empty())
+                next = queue.front();
+            queue.clear();
+            break;
+        case TagRecord::Kind::Refused:
+            read = Failed(ReasonForRefusal(record.refusal));
+            break;
+        }
     }
-    return Failed(ReasonForRefusal(record.refusal));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 #include <wx/string.h>
 
 // One audio file as the tag reader saw it.
@@ -49,6 +50,9 @@ public:
     TagHelper& operator=(const TagHelper&) = delete;
 
     AudioTagRead Read(const wxString& path);
+    // The same for several files, in order; faster than one by one (the helper is sent
+    // the next paths while it reads).
+    std::vector<AudioTagRead> ReadAll(const std::vector<wxString>& paths);
 
     bool Cancelled() const { return m_cancelled; }
     // How many processes this import started (one, plus one after each failure that ends one).

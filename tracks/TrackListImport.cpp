@@ -262,9 +262,11 @@ TrackListRead ReadAudioFiles(const std::vector<wxString>& paths, TagHelper& tags
         read.error = FileProblem(wxFileName(paths.front()).GetPath(), TooManyTracks());
         return read;
     }
-    for (const wxString& path : paths)
+    const std::vector<AudioTagRead> audios = tags.ReadAll(paths);
+    for (size_t i = 0; i < paths.size(); ++i)
     {
-        const AudioTagRead audio = tags.Read(path);
+        const wxString& path = paths[i];
+        const AudioTagRead& audio = audios[i];
         switch (audio.outcome)
         {
         case AudioTagRead::Outcome::Read:

@@ -122,6 +122,31 @@ TEST_F(TagHelperTest, EachHostileFileCostsItselfAndAMessageWithinTheDeadline)
     EXPECT_LE(tags.Starts(), 5);
 }
 
+// Paths are sent ahead of the answers: those sent after a file that crashes the helper
+// go again to the next one, in order.
+TEST_F(TagHelperTest, FilesQueuedBehindACrashAreReadByTheNextHelper)
+{
+    ASSERT_TRUE(hostile::WriteNestedAtoms(std::string(File("nested.m4a").utf8_str())));
+    ASSERT_TRUE(hostile::MakeFifo(std::string(File("pipe.mp3").utf8_str())));
+    std::vector<wxString> paths = {Song("a.wav", "A", 1), File("nested.m4a"), File("pipe.mp3")};
+    for (const char* title : {"B", "C", "D", "E", "F"})
+        paths.push_back(Song(wxString(title) + ".wav", title, 2));
+    paths.push_back(File("nested.m4a"));
+    paths.push_back(Song("g.wav", "G", 3));
+
+    TagHelper tags;
+    const std::vector<AudioTagRead> reads = tags.ReadAll(paths);
+    ASSERT_EQ(reads.size(), paths.size());
+    wxString seen;
+    for (const AudioTagRead& read : reads)
+        seen += read.outcome == AudioTagRead::Outcome::Read ? read.track.title
+                : read.problem.Contains("tag reader")     ? wxString("x")
+                : read.problem.Contains("regular")        ? wxString("|")
+                                                          : wxString("?");
+    EXPECT_EQ(seen, "Ax|BCDEFxG");
+    EXPECT_EQ(tags.Starts(), 3);
+}
+
 TEST_F(TagHelperTest, AStreamTooLongToScanIsReadForItsTagsOnly)
 {
     // A tag at the start, then 600 MB of zeros: the title, and no length rather than minutes of scanning.
