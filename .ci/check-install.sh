@@ -26,6 +26,7 @@ label_icon=application-x-quillbox-label
 # Every installed file, relative to the prefix.
 expected_files() {
   echo bin/quillbox
+  echo libexec/quillbox/quillbox-tags
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/mime/packages/quillbox.xml
@@ -46,6 +47,10 @@ check_tree() {
   while read -r f; do
     [ -f "$root/$f" ] || fail "missing $root/$f"
   done < <(expected_files)
+
+  # The tag reader answers a path it cannot open with a refusal record.
+  [ "$(printf '/nonexistent.mp3\0' | "$root/libexec/quillbox/quillbox-tags" | od -An -c | tr -d ' ')" = 'S\tm\n' ] ||
+    fail "$root/libexec/quillbox/quillbox-tags does not answer"
 
   desktop-file-validate "$root/share/applications/$app_id.desktop"
   grep -q '^Exec=quillbox$' "$root/share/applications/$app_id.desktop" ||
