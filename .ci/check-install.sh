@@ -27,6 +27,7 @@ languages=($(cat "$(dirname "$0")/../po/LINGUAS"))
 # Every installed file, relative to the prefix.
 expected_files() {
   echo bin/quillbox
+  echo libexec/quillbox/quillbox-tags
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/mime/packages/quillbox.xml
@@ -50,6 +51,10 @@ check_tree() {
   while read -r f; do
     [ -f "$root/$f" ] || fail "missing $root/$f"
   done < <(expected_files)
+
+  # The tag reader answers a path it cannot open with a refusal record.
+  [ "$(printf '/nonexistent.mp3\0' | "$root/libexec/quillbox/quillbox-tags" | od -An -c | tr -d ' ')" = 'S\tm\n' ] ||
+    fail "$root/libexec/quillbox/quillbox-tags does not answer"
 
   desktop-file-validate "$root/share/applications/$app_id.desktop"
   grep -q '^Exec=quillbox$' "$root/share/applications/$app_id.desktop" ||

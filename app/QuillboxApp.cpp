@@ -2,6 +2,7 @@
 
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
+#include "app/RecoveryKeeper.h"
 #include "app/UiLanguage.h"
 #include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
@@ -20,6 +21,7 @@
 wxIMPLEMENT_CLASS(QuillboxApp, wxApp);
 
 QuillboxApp::QuillboxApp() = default;
+QuillboxApp::~QuillboxApp() = default;
 
 bool QuillboxApp::OnInit()
 {
@@ -63,6 +65,14 @@ bool QuillboxApp::OnInit()
     };
     for (const auto& c : namedColours)
         wxTheColourDatabase->AddColour(c.name, wxColour(c.r, c.g, c.b));
+
+    // Unsaved labels are kept for recovery; what an instance that is gone left behind is
+    // offered once the main frame is up.
+    m_recovery = std::make_unique<RecoveryKeeper>(m_docManager, DefaultRecoveryFolder());
+    CallAfter([this] {
+        if (m_recovery)
+            m_recovery->OfferRecovery(GetTopWindow());
+    });
     return true;
 }
 
@@ -96,6 +106,9 @@ int QuillboxApp::OnExit()
 {
     if (m_docManager && m_config)
         SaveRecentFiles();
+    if (m_recovery)
+        m_recovery->Shutdown();
+    m_recovery.reset();
     delete m_docManager;
     m_docManager = nullptr;
     delete m_config;

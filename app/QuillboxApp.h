@@ -4,6 +4,7 @@
 #include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
+#include <memory>
 #include <wx/app.h>
 #include <wx/string.h>
 
@@ -12,11 +13,13 @@ class wxDocManager;
 class wxDocument;
 class wxView;
 class MDIChild;
+class RecoveryKeeper;
 
 class QuillboxApp : public wxApp, public RunningProgram, public EditorHost
 {
 public:
     QuillboxApp();
+    ~QuillboxApp() override;
 
     bool OnInit() override;
     int OnExit() override;
@@ -31,6 +34,8 @@ public:
     wxDocManager* GetDocManager() const { return m_docManager; }
     wxConfigBase* GetConfig() const override { return m_config; }
     const VVersionInfo& GetVersionInfo() const override { return m_versionInfo; }
+    // The recovery snapshots of unsaved labels (null before start-up and after exit).
+    RecoveryKeeper* GetRecovery() const { return m_recovery.get(); }
 
     // A setting from the "/settings" group of the configuration store, or the default
     // when it is not there (settings are read, never written, by the program).
@@ -45,6 +50,7 @@ private:
     wxDocManager* m_docManager = nullptr;
     wxConfigBase* m_config = nullptr;
     VVersionInfo m_versionInfo;
+    std::unique_ptr<RecoveryKeeper> m_recovery;
 
     wxDECLARE_CLASS(QuillboxApp);
 };

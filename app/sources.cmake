@@ -5,6 +5,8 @@ list(APPEND QB_GUI_SOURCES
   app/MainWindow.cpp
   app/LabelDropTarget.cpp
   app/About.cpp
+  app/RecoveryKeeper.cpp
+  app/RecoverLabelsDialog.cpp
 )
 # Which language the texts show in, and the catalogues that translate them.
 list(APPEND QB_CORE_SOURCES app/UiLanguage.cpp)

@@ -3,6 +3,8 @@
 #include "editor/LabelFields.h"
 #include "label/LabelHistory.h"
 
+#include <wx/time.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(LabelDocument, wxDocument);
 
 LabelFields* LabelDocument::GetFields() const
@@ -45,8 +47,16 @@ bool LabelDocument::IsModified() const
     return fields && fields->IsAnyFieldEdited();
 }
 
+void LabelDocument::NoteChange()
+{
+    ++m_changeCount;
+    m_lastChangeMs = wxGetUTCTimeMillis().GetValue();
+}
+
 void LabelDocument::Modify(bool modified)
 {
+    if (modified)
+        NoteChange();
     // Unmodified means: as saved. Undo and redo find that state again through the history.
     if (!modified)
         if (LabelHistory* history = GetHistory())
@@ -62,8 +72,31 @@ void LabelDocument::Modify(bool modified)
 
 void LabelDocument::FollowHistory()
 {
+    NoteChange();
     if (GetHistory()->IsAtSavedState())
         Modify(false);
     else
         wxDocument::Modify(true); // the flag only: each field keeps the edit mark its step left
+}
+
+LabelRecord LabelDocument::CurrentRecord() const
+{
+    LabelRecord record;
+    const LabelFields* fields = GetFields();
+    for (int entry = 0; entry < Entry::Count; ++entry)
+    {
+        record.text[entry] = fields ? fields->GetEntryValue(entry) : content.EntryText(entry);
+        if (fields)
+            record.style[entry] = fields->GetEntryStyle(entry);
+    }
+    record.imagePath = content.imagePath;
+    record.frontHideLine = frontHideLine;
+    record.backHideLine = backHideLine;
+    record.fullSheet = fullSheet;
+    record.datLabel = datLabel;
+    record.topLeft = topLeft;
+    record.topRight = topRight;
+    record.bottomLeft = bottomLeft;
+    record.bottomRight = bottomRight;
+    return record;
 }

@@ -4,6 +4,7 @@
 #include "editor/LabelFields.h"
 #include "label/LabelDocument.h"
 #include "label/LabelFile.h"
+#include "label/LabelHistory.h"
 #include "label/SafeFile.h"
 #include "pictures/PictureFile.h"
 #include "print/LabelLayout.h"
@@ -44,7 +45,12 @@ struct LabelDocument::OpeningLabel
     std::unique_ptr<PictureLoad> pictures;
 };
 
-LabelDocument::LabelDocument() = default;
+LabelDocument::LabelDocument()
+{
+    static unsigned long lastSerial = 0;
+    m_serial = ++lastSerial;
+}
+
 LabelDocument::~LabelDocument() = default;
 
 bool LabelDocument::OnCreate(const wxString& path, long flags)
@@ -103,6 +109,7 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
 
     if (SaveFileAtomically(filename, xml, &error))
     {
+        m_diskStamp = StampOfFile(filename);
         Modify(false);
         // As the framework's own save does: from now on Save writes this file without asking.
         SetDocumentSaved(true);
@@ -182,6 +189,33 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     }
     UpdateAllViews();
     SetDocumentSaved(true);
+    m_diskStamp = StampOfFile(filename);
     SetMainStatusText(excess ? "Excess information was ignored." : "", 1);
+    return true;
+}
+
+bool LabelDocument::OpenRecovered(const wxString& snapshotPath, const RecoveryInfo& info)
+{
+    if (!OnOpenDocument(snapshotPath))
+        return false;
+    // The label's own name from here on: Save writes to its file (or asks for one).
+    m_diskStamp = info.fileStamp;
+    if (info.file.empty())
+    {
+        if (!info.title.empty())
+            SetTitle(info.title);
+        SetFilename(wxString(), true);
+        SetDocumentSaved(false);
+    }
+    else
+    {
+        SetTitle(wxFileName(info.file).GetFullName());
+        SetFilename(info.file, true);
+        SetDocumentSaved(true);
+    }
+    // Nothing in this label's history is as saved: undoing never makes it unmodified.
+    if (LabelHistory* history = GetHistory())
+        history->ForgetSavedState();
+    Modify(true);
     return true;
 }

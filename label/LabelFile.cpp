@@ -386,6 +386,9 @@ void WriteSide(XMLElement& list, const char* name, const LabelRecord& record, in
 
 wxString RelativePath(const wxString& path, const wxString& labelFolder)
 {
+    // No folder: the paths stay as they are (a copy kept away from the label's own folder).
+    if (labelFolder.empty())
+        return path;
     wxFileName name(path);
     return name.MakeRelativeTo(labelFolder) ? name.GetFullPath() : path;
 }

@@ -33,7 +33,8 @@ LabelReadResult ReadLabelXml(const char* data, std::size_t size, const wxString&
 LabelReadResult ReadLabelFile(const wxString& path);
 
 // The complete label file as UTF-8 bytes (no byte-order mark). Picture paths
-// are written relative to labelFolder where possible. When the version texts
+// are written relative to labelFolder where possible, and as they are when
+// labelFolder is empty. When the version texts
 // break the XML frame, returns an empty string and sets *error to the XML
 // library's description.
 std::string WriteLabelXml(const LabelRecord& record, const wxString& labelFolder,

@@ -77,6 +77,8 @@ public:
 
     // The label has been saved (or opened, or created) as it stands now.
     void MarkSaved();
+    // No state in the history is as saved (a label brought back from elsewhere).
+    void ForgetSavedState() { m_savedReachable = false; }
     bool IsAtSavedState() const { return m_savedReachable && GetCurrentCommand() == m_saved; }
 
     // Called after every step done, undone or redone.

@@ -4,6 +4,7 @@ list(APPEND QB_CORE_SOURCES
   label/LabelFile.cpp
   label/SafeFile.cpp
   label/LabelHistory.cpp
+  label/RecoveryStore.cpp
 )
 list(APPEND QB_GUI_SOURCES
   label/LabelDocument.cpp

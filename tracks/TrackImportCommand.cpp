@@ -25,15 +25,12 @@ void ImportTrackList(wxWindow* parent, MDIChild* frame)
         return;
 
     // Nothing is touched until every file has been read.
-    const TrackListRead read = ReadTrackSources(std::vector<wxString>(paths.begin(), paths.end()));
-    if (!read.Ok())
-    {
-        wxMessageBox(read.error, _("Import Track List"), wxOK | wxICON_ERROR, parent);
+    std::vector<Track> tracks;
+    if (!ReadImportSources(parent, std::vector<wxString>(paths.begin(), paths.end()), &tracks))
         return;
-    }
 
     TrackImportDialog dialog;
-    dialog.SetTracks(read.tracks);
+    dialog.SetTracks(tracks);
     // A DAT label prints 14 front rows and no right-hand list.
     dialog.SetFrontRows(doc->datLabel ? FrontRows{14, 0} : FrontRows());
     dialog.SetCurrentHeader(frame->Field(Entry::Title)->GetValue(), frame->Field(Entry::Details)->GetValue());

@@ -1,9 +1,11 @@
 #include "tracks/TrackImportDialog.h"
 
+#include "tracks/TagHelper.h"
 #include "tracks/TrackListImport.h"
 #include "tracks/TrackListParsers.h"
 
 #include <algorithm>
+#include <memory>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -12,11 +14,13 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TrackImportDialog, wxDialog);
 
@@ -39,7 +43,57 @@ enum
 };
 
 const wxColour overColour(200, 0, 0);
+
+// The progress of reading audio files, from the moment it takes long enough to notice:
+// a progress dialog that keeps the windows painted and can cancel the reading.
+class ReadProgress
+{
+public:
+    explicit ReadProgress(wxWindow* parent) : m_parent(parent) {}
+
+    bool operator()(size_t filesRead)
+    {
+        const long now = m_clock.Time();
+        if (now < ShowAfterMs || now - m_shown < PulseMs)
+            return true;
+        m_shown = now;
+        const wxString message = wxString::Format(_("Reading the audio files (%zu read)..."), filesRead);
+        if (!m_dialog)
+            m_dialog = std::make_shared<wxProgressDialog>(_("Import Track List"), message, 100, m_parent,
+                                                          wxPD_APP_MODAL | wxPD_CAN_ABORT);
+        return m_dialog->Pulse(message);
+    }
+
+private:
+    static constexpr long ShowAfterMs = 300;
+    static constexpr long PulseMs = 50;
+    wxWindow* m_parent;
+    wxStopWatch m_clock;
+    long m_shown = -PulseMs;
+    std::shared_ptr<wxProgressDialog> m_dialog; // shared: the progress is copied into the reader
+};
 } // namespace
+
+bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std::vector<Track>* tracks)
+{
+    TrackListRead read;
+    {
+        TagHelper tags{ReadProgress(parent)};
+        read = ReadTrackSources(paths, tags);
+    }
+    if (read.cancelled)
+        return false;
+    if (!read.Ok())
+    {
+        wxMessageBox(read.error, _("Import Track List"), wxOK | wxICON_ERROR, parent);
+        return false;
+    }
+    if (!read.skipped.empty())
+        wxMessageBox(_("The import goes on without these files:") + "\n\n" + SkippedFilesMessage(read.skipped),
+                     _("Import Track List"), wxOK | wxICON_WARNING, parent);
+    *tracks = read.tracks;
+    return true;
+}
 
 wxString TrackImportFilter()
 {
@@ -203,19 +257,16 @@ bool TrackImportDialog::Validate()
 
 bool TrackImportDialog::AddSources(const std::vector<wxString>& paths)
 {
-    const TrackListRead read = ReadTrackSources(paths);
-    if (!read.Ok())
-    {
-        wxMessageBox(read.error, _("Import Track List"), wxOK | wxICON_ERROR, this);
+    std::vector<Track> tracks;
+    if (!ReadImportSources(this, paths, &tracks))
         return false;
-    }
-    if (m_tracks.size() + read.tracks.size() > TrackListLimits::MaxTracks)
+    if (m_tracks.size() + tracks.size() > TrackListLimits::MaxTracks)
     {
         wxMessageBox(wxString::Format(_("An import takes at most %zu tracks."), TrackListLimits::MaxTracks),
                      _("Import Track List"), wxOK | wxICON_ERROR, this);
         return false;
     }
-    m_tracks.insert(m_tracks.end(), read.tracks.begin(), read.tracks.end());
+    m_tracks.insert(m_tracks.end(), tracks.begin(), tracks.end());
     UpdateControls();
     return true;
 }

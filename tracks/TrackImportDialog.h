@@ -96,6 +96,11 @@ private:
     wxDECLARE_DYNAMIC_CLASS(TrackImportDialog);
 };
 
+// Reads the tracks of list files, audio files or folders for an import, showing its
+// progress when it takes a while. A message and false when they cannot be read; false
+// without one when the user cancelled. Files left out are named in a warning.
+bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std::vector<Track>* tracks);
+
 // File > Import Track List: choose the files, set the tracks out in the dialog, and
 // write them into the label of `frame` (through MDIChild::SetEntries, as one change).
 class MDIChild;

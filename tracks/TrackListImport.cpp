@@ -1,15 +1,13 @@
 #include "tracks/TrackListImport.h"
 
 #include "label/SafeFile.h"
+#include "tracks/TagHelper.h"
 #include "tracks/TrackListParsers.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
-#include <taglib/fileref.h>
-#include <taglib/tfile.h>
-#include <taglib/tpropertymap.h>
 #include <wx/arrstr.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -30,18 +28,6 @@ wxString LineProblem(const wxString& path, const ParseError& error)
     if (error.line <= 0)
         return FileProblem(path, error.problem);
     return wxString::Format(_("%s, line %d: %s"), path, error.line, error.problem);
-}
-
-wxString FromTagLib(const TagLib::String& text)
-{
-    return wxString::FromUTF8(text.toCString(true));
-}
-
-int LeadingNumber(const wxString& text)
-{
-    long value = 0;
-    const wxString digits = text.BeforeFirst('/').Trim(true).Trim(false);
-    return digits.ToLong(&value) && value > 0 && value < 1000 ? int(value) : 0;
 }
 
 bool IsRegularFile(const wxString& path)
@@ -112,7 +98,22 @@ bool IsAddress(const wxString& location)
     return true;
 }
 
-TrackListRead ReadPlaylist(const wxString& path, const std::vector<wxString>& lines)
+TrackListRead Cancelled()
+{
+    TrackListRead read;
+    read.cancelled = true;
+    return read;
+}
+
+// Where every file was left out, there is nothing to import: that is the message.
+TrackListRead Settled(TrackListRead read)
+{
+    if (!read.cancelled && read.error.empty() && read.tracks.empty() && !read.skipped.empty())
+        read.error = SkippedFilesMessage(read.skipped);
+    return read;
+}
+
+TrackListRead ReadPlaylist(const wxString& path, const std::vector<wxString>& lines, TagHelper& tags)
 {
     TrackListRead read;
     std::vector<PlaylistEntry> entries;
@@ -129,9 +130,13 @@ TrackListRead ReadPlaylist(const wxString& path, const std::vector<wxString>& li
         const bool address = IsAddress(entry.location) && !entry.location.StartsWith("file://");
         const wxString file = address ? wxString() : ResolveListPath(folder, entry.location);
         const bool exists = !address && IsRegularFile(file);
+        const AudioTagRead audio = exists ? tags.Read(file) : AudioTagRead();
+        if (audio.outcome == AudioTagRead::Outcome::Cancelled)
+            return Cancelled();
         // The file's own tags say most; an #EXTINF line stands in where there is no file.
-        if (exists && ReadAudioTrack(file, &track))
+        if (audio.outcome == AudioTagRead::Outcome::Read)
         {
+            track = audio.track;
             // The list's length is what the list means to be played (an edit, a fade);
             // the file's stands in where the list gives none.
             if (entry.lengthMs > 0)
@@ -151,20 +156,25 @@ TrackListRead ReadPlaylist(const wxString& path, const std::vector<wxString>& li
             track.lengthMs = entry.lengthMs;
             track.path = file;
         }
+        else if (audio.outcome == AudioTagRead::Outcome::Failed)
+        {
+            read.skipped.push_back(FileProblem(file, audio.problem));
+            continue;
+        }
         else
         {
             const wxString problem =
                 address  ? wxString::Format(_("\"%s\" is not a file on this computer."), entry.location)
                 : exists ? wxString::Format(_("\"%s\" is not an audio file that can be read."), entry.location)
                          : wxString::Format(_("\"%s\" was not found."), entry.location);
-            return TrackListRead{{}, LineProblem(path, ParseError{entry.line, problem})};
+            return TrackListRead{{}, LineProblem(path, ParseError{entry.line, problem}), {}, false};
         }
         read.tracks.push_back(track);
     }
-    return read;
+    return Settled(read);
 }
 
-TrackListRead ReadCueSheet(const wxString& path, const std::vector<wxString>& lines)
+TrackListRead ReadCueSheet(const wxString& path, const std::vector<wxString>& lines, TagHelper& tags)
 {
     TrackListRead read;
     CueSheet sheet;
@@ -176,9 +186,16 @@ TrackListRead ReadCueSheet(const wxString& path, const std::vector<wxString>& li
     }
     const wxString folder = wxFileName(path).GetPath();
     read.tracks = CueSheetTracks(sheet, [&](const wxString& file) {
-        Track audio;
-        return ReadAudioTrack(ResolveListPath(folder, file), &audio) ? audio.lengthMs : -1;
+        const wxString audioPath = ResolveListPath(folder, file);
+        const AudioTagRead audio = tags.Read(audioPath);
+        // A sheet often outlives its audio file; only one that is there and fails is news.
+        struct stat st{};
+        if (audio.outcome == AudioTagRead::Outcome::Failed && stat(NativeFileName(audioPath).c_str(), &st) == 0)
+            read.skipped.push_back(FileProblem(audioPath, audio.problem));
+        return audio.outcome == AudioTagRead::Outcome::Read ? audio.track.lengthMs : -1;
     });
+    if (tags.Cancelled())
+        return Cancelled();
     if (read.tracks.empty())
         read.error = FileProblem(path, _("the CUE sheet holds no audio tracks."));
     return read;
@@ -187,6 +204,7 @@ TrackListRead ReadCueSheet(const wxString& path, const std::vector<wxString>& li
 void Append(TrackListRead& to, const TrackListRead& from)
 {
     to.tracks.insert(to.tracks.end(), from.tracks.begin(), from.tracks.end());
+    to.skipped.insert(to.skipped.end(), from.skipped.begin(), from.skipped.end());
 }
 
 wxString TooManyTracks()
@@ -202,32 +220,18 @@ bool IsAudioFileName(const wxString& path)
                        [&](const char* known) { return ext == known; });
 }
 
-bool ReadAudioTrack(const wxString& path, Track* track)
+wxString SkippedFilesMessage(const std::vector<wxString>& skipped)
 {
-    TagLib::FileRef ref(NativeFileName(path).c_str(), true, TagLib::AudioProperties::Average);
-    // TagLib takes some text files for MPEG streams; without a length it is no audio to list.
-    if (ref.isNull() || !ref.audioProperties() || ref.audioProperties()->lengthInMilliseconds() <= 0)
-        return false;
-    *track = Track();
-    track->path = path;
-    track->lengthMs = ref.audioProperties()->lengthInMilliseconds();
-    if (const TagLib::Tag* tag = ref.tag())
-    {
-        track->title = FromTagLib(tag->title()).Trim(true).Trim(false);
-        track->artist = FromTagLib(tag->artist()).Trim(true).Trim(false);
-        track->album = FromTagLib(tag->album()).Trim(true).Trim(false);
-        track->number = tag->track() < 1000 ? int(tag->track()) : 0;
-    }
-    const TagLib::PropertyMap properties = ref.file()->properties();
-    const auto disc = properties.find("DISCNUMBER");
-    if (disc != properties.end() && !disc->second.isEmpty())
-        track->disc = LeadingNumber(FromTagLib(disc->second.front()));
-    if (track->title.empty())
-        track->title = wxFileName(path).GetName();
-    return true;
+    constexpr size_t shown = 10;
+    wxString message;
+    for (size_t i = 0; i < skipped.size() && i < shown; ++i)
+        message += (i ? "\n" : "") + skipped[i];
+    if (skipped.size() > shown)
+        message += "\n" + wxString::Format(_("(and %zu more)"), skipped.size() - shown);
+    return message;
 }
 
-TrackListRead ReadTrackListFile(const wxString& path)
+TrackListRead ReadTrackListFile(const wxString& path, TagHelper& tags)
 {
     TrackListRead read;
     std::string bytes;
@@ -242,15 +246,15 @@ TrackListRead ReadTrackListFile(const wxString& path)
     }
     const wxString ext = wxFileName(path).GetExt().Lower();
     if (ext == "m3u" || ext == "m3u8")
-        return ReadPlaylist(path, lines);
+        return ReadPlaylist(path, lines, tags);
     if (ext == "cue")
-        return ReadCueSheet(path, lines);
+        return ReadCueSheet(path, lines, tags);
     if (!ParseTextList(lines, &read.tracks, &error))
         read.error = LineProblem(path, error);
     return read;
 }
 
-TrackListRead ReadAudioFiles(const std::vector<wxString>& paths)
+TrackListRead ReadAudioFiles(const std::vector<wxString>& paths, TagHelper& tags)
 {
     TrackListRead read;
     if (paths.size() > TrackListLimits::MaxTracks)
@@ -258,17 +262,24 @@ TrackListRead ReadAudioFiles(const std::vector<wxString>& paths)
         read.error = FileProblem(wxFileName(paths.front()).GetPath(), TooManyTracks());
         return read;
     }
-    for (const wxString& path : paths)
+    const std::vector<AudioTagRead> audios = tags.ReadAll(paths);
+    for (size_t i = 0; i < paths.size(); ++i)
     {
-        Track track;
-        if (!ReadAudioTrack(path, &track))
+        const wxString& path = paths[i];
+        const AudioTagRead& audio = audios[i];
+        switch (audio.outcome)
         {
-            read.tracks.clear();
-            read.error = FileProblem(path, IsRegularFile(path) ? _("this is not an audio file that can be read.")
-                                                               : _("the file cannot be read."));
-            return read;
+        case AudioTagRead::Outcome::Read:
+            read.tracks.push_back(audio.track);
+            break;
+        case AudioTagRead::Outcome::Failed:
+            read.skipped.push_back(FileProblem(path, audio.problem));
+            break;
+        case AudioTagRead::Outcome::Cancelled:
+            return Cancelled();
+        case AudioTagRead::Outcome::NotAudio:
+            return TrackListRead{{}, FileProblem(path, _("this is not an audio file that can be read.")), {}, false};
         }
-        read.tracks.push_back(track);
     }
     const bool numbered =
         std::all_of(read.tracks.begin(), read.tracks.end(), [](const Track& t) { return t.number > 0; });
@@ -277,10 +288,10 @@ TrackListRead ReadAudioFiles(const std::vector<wxString>& paths)
             return a.disc != b.disc ? a.disc < b.disc : a.number < b.number;
         return wxCmpNaturalGeneric(wxFileName(a.path).GetFullName(), wxFileName(b.path).GetFullName()) < 0;
     });
-    return read;
+    return Settled(read);
 }
 
-TrackListRead ReadAudioFolder(const wxString& folder)
+TrackListRead ReadAudioFolder(const wxString& folder, TagHelper& tags)
 {
     TrackListRead read;
     wxDir dir;
@@ -302,10 +313,10 @@ TrackListRead ReadAudioFolder(const wxString& folder)
         read.error = FileProblem(folder, _("the folder holds no audio files (MP3, Ogg, Opus, FLAC, M4A, WAV)."));
         return read;
     }
-    return ReadAudioFiles(paths);
+    return ReadAudioFiles(paths, tags);
 }
 
-TrackListRead ReadTrackSources(const std::vector<wxString>& paths)
+TrackListRead ReadTrackSources(const std::vector<wxString>& paths, TagHelper& tags)
 {
     TrackListRead read;
     std::vector<wxString> audio;
@@ -316,19 +327,43 @@ TrackListRead ReadTrackSources(const std::vector<wxString>& paths)
             audio.push_back(path);
             continue;
         }
-        const TrackListRead part = wxDir::Exists(path) ? ReadAudioFolder(path) : ReadTrackListFile(path);
+        const TrackListRead part = wxDir::Exists(path) ? ReadAudioFolder(path, tags) : ReadTrackListFile(path, tags);
         if (!part.Ok())
             return part;
         Append(read, part);
     }
     if (!audio.empty())
     {
-        const TrackListRead part = ReadAudioFiles(audio);
+        const TrackListRead part = ReadAudioFiles(audio, tags);
         if (!part.Ok())
             return part;
         Append(read, part);
     }
     if (read.tracks.size() > TrackListLimits::MaxTracks)
-        return TrackListRead{{}, FileProblem(paths.front(), TooManyTracks())};
-    return read;
+        return TrackListRead{{}, FileProblem(paths.front(), TooManyTracks()), {}, false};
+    return Settled(read);
+}
+
+TrackListRead ReadTrackListFile(const wxString& path)
+{
+    TagHelper tags;
+    return ReadTrackListFile(path, tags);
+}
+
+TrackListRead ReadAudioFiles(const std::vector<wxString>& paths)
+{
+    TagHelper tags;
+    return ReadAudioFiles(paths, tags);
+}
+
+TrackListRead ReadAudioFolder(const wxString& folder)
+{
+    TagHelper tags;
+    return ReadAudioFolder(folder, tags);
+}
+
+TrackListRead ReadTrackSources(const std::vector<wxString>& paths)
+{
+    TagHelper tags;
+    return ReadTrackSources(paths, tags);
 }

@@ -1,7 +1,9 @@
-// Reading a folder of 200 audio files for an import, beside a bare TagLib loop over
-// the same files: the import should cost little more than TagLib's own reading.
+// Reading a folder of 200 audio files for an import (through the quillbox-tags process,
+// started for the import), beside a bare TagLib loop over the same files in this
+// process: the import should cost little more than TagLib's own reading.
 // The files are made at start (MP3 and FLAC through sox when it is there, else WAV),
 // each with its own tags, and removed at the end.
+#include "tracks/AudioTags.h"
 #include "tracks/TrackListImport.h"
 #include "tests/support/AudioFixtures.h"
 
@@ -75,6 +77,23 @@ void BM_ImportAudioFolder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FileCount);
 }
 BENCHMARK(BM_ImportAudioFolder)->Unit(benchmark::kMillisecond);
+
+// The same files read as the tag reader reads them, here in this process: what the
+// import costs beyond this is the helper process and its pipe.
+void BM_ReadTagsInProcess(benchmark::State& state)
+{
+    const Folder& folder = TheFolder();
+    for (auto _ : state)
+    {
+        int read = 0;
+        for (const wxString& file : folder.files)
+            read += ReadAudioTags(std::string(file.utf8_str())).kind == TagRecord::Kind::Read;
+        if (read != FileCount)
+            state.SkipWithError("the tag reading did not read every file");
+    }
+    state.SetItemsProcessed(state.iterations() * FileCount);
+}
+BENCHMARK(BM_ReadTagsInProcess)->Unit(benchmark::kMillisecond);
 
 // The same files listed the same way and read by TagLib alone, nothing kept.
 void BM_BareTagLibLoop(benchmark::State& state)

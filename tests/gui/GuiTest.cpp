@@ -78,8 +78,8 @@ wxString TempDir::File(const wxString& name) const
     return wxFileName(m_path, name).GetFullPath();
 }
 
-int RunScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
-                std::string* output, const ScenarioLaunch& launch)
+int StartScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
+                  const ScenarioLaunch& launch)
 {
     const std::string exe =
         launch.program.empty() ? wxStandardPaths::Get().GetExecutablePath().utf8_string() : launch.program;
@@ -123,8 +123,16 @@ int RunScenario(const std::string& scenario, const wxString& home, const std::ve
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0 ? pid : -1;
+}
+
+int RunScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
+                std::string* output, const ScenarioLaunch& launch)
+{
+    const pid_t pid = StartScenario(scenario, home, env, launch);
+    if (pid < 0)
         return -1;
+    const std::string log = (home + "/scenario.log").utf8_string();
     int status = 0;
     // Keep our own windows alive while the other program runs.
     while (waitpid(pid, &status, WNOHANG) == 0)

@@ -102,6 +102,11 @@ private:
     wxString m_path;
 };
 
+// Starts a scenario as RunScenario does and returns at once: the process id (-1 when it
+// did not start). Its output goes to scenario.log in `home`.
+int StartScenario(const std::string& scenario, const wxString& home, const std::vector<std::string>& env,
+                  const ScenarioLaunch& launch = {});
+
 std::string ReadFile(const wxString& path);
 void WriteFile(const wxString& path, const std::string& bytes);
 } // namespace guitest

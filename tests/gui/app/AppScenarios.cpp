@@ -185,8 +185,12 @@ void CardViewAndQuitFromIt()
 
 using guitest::Frame;
 
+int RunRecoveryScenario(const std::string& name); // RecoveryScenarios.cpp
+
 int RunAppScenario(const std::string& name)
 {
+    if (name.rfind("recovery-", 0) == 0)
+        return RunRecoveryScenario(name);
     const wxLongLong started = wxGetLocalTimeMillis();
     wxApp::SetInstance(new QuillboxApp);
     int argc = 1;

@@ -5,6 +5,7 @@
 
 #include "tracks/TrackImportDialog.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/HostileAudio.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -343,3 +344,37 @@ TEST_F(TrackImportTest, AddingAFolderAppendsItsTracksAndABadFileAddsNothing)
     EXPECT_EQ(frame->Field(Entry::FrontLeft(1))->GetValue(), "Band - Album Song 2");
     EXPECT_EQ(frame->Field(Entry::FrontLeft(2))->GetValue(), "Band - Album Song 1");
 }
+
+// A file that crashes the tag reader and a FIFO named as audio: the program lives on,
+// each costs only itself and a message, and the import goes on with the rest.
+TEST_F(TrackImportTest, HostileAudioFilesCostOnlyThemselves)
+{
+    for (const char* name : {"opener.wav", "second.wav"})
+    {
+        ASSERT_TRUE(audiofix::WriteSilentWav(dir.File(name), 4000));
+        ASSERT_TRUE(audiofix::WriteTags(dir.File(name), {name[0] == 'o' ? "Opener" : "Second", "Band", "", 0}));
+    }
+    const wxString crash = dir.File("nested.m4a");
+    const wxString fifo = dir.File("pipe.mp3");
+    ASSERT_TRUE(hostile::WriteNestedAtoms(std::string(crash.utf8_str())));
+    ASSERT_TRUE(hostile::MakeFifo(std::string(fifo.utf8_str())));
+    const wxString second = dir.File("second.wav");
+
+    wxString crashMessage, leftOut;
+    wxTEST_DIALOG(Command(frame, ImportId), AnswerChooser(dir.File("opener.wav")),
+                  DriveImport([&](TrackImportDialog& dialog) {
+                      EXPECT_FALSE(dialog.AddSources({crash}));
+                      EXPECT_TRUE(dialog.AddSources({fifo, second}));
+                      wxListView* list = dialog.GetList();
+                      EXPECT_EQ(list->GetItemCount(), 2);
+                      EXPECT_EQ(Cell(list, 1, 3), "Second");
+                      return PressOk(dialog);
+                  }),
+                  ReadMessage(&crashMessage), ReadMessage(&leftOut));
+    EXPECT_TRUE(crashMessage.StartsWith(crash + ": could not be read: it made the tag reader ")) << crashMessage;
+    EXPECT_EQ(leftOut, "The import goes on without these files:\n\n" + fifo + ": could not be read: it is not a regular file.");
+    EXPECT_TRUE(frame->Field(Entry::FrontLeft(0))->GetValue().EndsWith("Opener"));
+    EXPECT_TRUE(frame->Field(Entry::FrontLeft(1))->GetValue().EndsWith("Second"));
+    EXPECT_TRUE(doc->IsModified());
+}
+

@@ -1,0 +1,135 @@
+#pragma once
+
+// Recovery snapshots of unsaved labels, without any window: where they live, what
+// each one says about its label, which running instance owns them, and the worker
+// that writes them away from the GUI thread.
+//
+// The folder holds, per running instance, a lock file "<instance>.lock" (its process
+// id and start time, locked for as long as the instance runs) and per unsaved label a
+// snapshot "<instance>-<n>.lbl" (the label file) with its sidecar "<instance>-<n>.info".
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <wx/string.h>
+
+// What a label file on disk looked like when the label last read or wrote it.
+struct FileStamp
+{
+    long long mtimeNs = -1; // -1: no such file (or never looked at)
+    long long size = -1;
+
+    bool Known() const { return mtimeNs >= 0; }
+    bool operator==(const FileStamp& other) const { return mtimeNs == other.mtimeNs && size == other.size; }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+FileStamp StampOfFile(const wxString& path);
+
+// The sidecar of a snapshot.
+struct RecoveryInfo
+{
+    wxString file;        // the label's file, empty when it was never saved
+    wxString title;       // the label's title as its frame shows it
+    long long changedMs = 0; // the time of the last change, ms since the epoch
+    FileStamp fileStamp;  // the file as the label last read or wrote it
+};
+std::string WriteRecoveryInfo(const RecoveryInfo& info);
+bool ReadRecoveryInfo(const std::string& text, RecoveryInfo& info);
+
+// $XDG_STATE_HOME/quillbox/recovery, or ~/.local/state/quillbox/recovery.
+wxString DefaultRecoveryFolder();
+
+// This process's claim on the folder: its lock file, held until Close().
+class RecoveryInstance
+{
+public:
+    RecoveryInstance() = default;
+    ~RecoveryInstance();
+    RecoveryInstance(const RecoveryInstance&) = delete;
+    RecoveryInstance& operator=(const RecoveryInstance&) = delete;
+
+    // Makes the folder (and its parents) and takes the lock; id names the instance
+    // (by default "<process id>-<start time>").
+    bool Open(const wxString& folder, wxString* error, const wxString& id = wxString());
+    bool IsOpen() const { return m_fd >= 0; }
+    // Releases the lock and removes the lock file.
+    void Close();
+
+    const wxString& Folder() const { return m_folder; }
+    const wxString& Id() const { return m_id; }
+    wxString SnapshotPath(int number) const;
+    wxString InfoPath(int number) const;
+
+private:
+    wxString m_folder;
+    wxString m_id;
+    wxString m_lockPath;
+    int m_fd = -1;
+};
+
+// True while the instance that wrote lockPath still runs: it holds the lock, or,
+// where the file system keeps no locks, its process id runs with the same start time.
+bool IsInstanceRunning(const wxString& lockPath);
+// The start time of a process in clock ticks since boot; -1 when it does not run.
+long long ProcessStartTime(long pid);
+
+// A snapshot left by an instance that is gone.
+struct FoundSnapshot
+{
+    wxString instance;
+    wxString labelPath; // the snapshot (may be missing when only its sidecar is left)
+    wxString infoPath;
+    bool readable = false;       // the snapshot is a label that can be opened
+    bool changedOnDisk = false;  // the label's file is no longer as the label last saw it
+    RecoveryInfo info;
+};
+
+// The snapshots in folder of instances that no longer run, oldest change first.
+std::vector<FoundSnapshot> FindOrphanedSnapshots(const wxString& folder);
+// Deletes a snapshot and its sidecar; true when neither is left.
+bool RemoveSnapshot(const FoundSnapshot& snapshot);
+// Deletes the lock files of instances that are gone and left no snapshot.
+void RemoveStaleLocks(const wxString& folder);
+
+// Writes snapshots one after the other on a thread of its own, so that neither the
+// writing nor a slow disk holds up the caller. Jobs run in the order given.
+class SnapshotWriter
+{
+public:
+    // Called on the writer's thread after each write: ok, and why not.
+    using Report = std::function<void(bool ok, const wxString& error)>;
+
+    explicit SnapshotWriter(Report report = {});
+    ~SnapshotWriter(); // finishes the jobs given
+    SnapshotWriter(const SnapshotWriter&) = delete;
+    SnapshotWriter& operator=(const SnapshotWriter&) = delete;
+
+    // Replaces the snapshot at labelPath and its sidecar, each atomically.
+    void Write(const wxString& labelPath, std::string label, const wxString& infoPath, std::string info);
+    // Deletes them.
+    void Remove(const wxString& labelPath, const wxString& infoPath);
+    // Waits until every job given so far is done.
+    void Flush();
+
+private:
+    struct Job
+    {
+        wxString labelPath, infoPath;
+        std::string label, info;
+        bool remove = false;
+    };
+    void Run();
+
+    Report m_report;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};

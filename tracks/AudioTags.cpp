@@ -1,0 +1,276 @@
+#include "tracks/AudioTags.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef QB_ADDRESS_SANITIZER
+#define QB_ADDRESS_SANITIZER 0
+#endif
+
+namespace
+{
+// Formats whose length TagLib finds by scanning the stream.
+bool LengthIsScanned(const std::string& ext)
+{
+    return ext == "mp3" || ext == "aac" || ext == "ogg" || ext == "oga" || ext == "opus";
+}
+
+// Whether the tags of a stream too long to scan can be read without scanning it. An MPEG
+// stream's ID3v2 tag is looked for from the start up to the first frame, so the stream
+// must begin with the tag or a frame; an Ogg stream's comments are in its first pages.
+bool TagsAreCheap(const std::string& ext, const unsigned char* head, size_t size)
+{
+    if (ext != "mp3" && ext != "aac")
+        return true;
+    const bool id3 = size >= 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+    const bool frame = size >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;
+    return id3 || frame;
+}
+
+std::string Extension(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return ext;
+}
+
+std::unique_ptr<TagLib::File> OpenAs(const std::string& ext, TagLib::IOStream* stream, bool length)
+{
+    const auto style = TagLib::AudioProperties::Average;
+    auto valid = [](TagLib::File* file) {
+        std::unique_ptr<TagLib::File> owned(file);
+        return owned->isValid() ? std::move(owned) : nullptr;
+    };
+    if (ext == "mp3" || ext == "aac")
+        return valid(new TagLib::MPEG::File(stream, TagLib::ID3v2::FrameFactory::instance(), length, style));
+    if (ext == "flac")
+        return valid(new TagLib::FLAC::File(stream, TagLib::ID3v2::FrameFactory::instance(), length, style));
+    if (ext == "m4a" || ext == "mp4")
+        return valid(new TagLib::MP4::File(stream, length, style));
+    if (ext == "wav")
+        return valid(new TagLib::RIFF::WAV::File(stream, length, style));
+    if (ext == "opus")
+        return valid(new TagLib::Ogg::Opus::File(stream, length, style));
+    if (ext == "ogg" || ext == "oga")
+    {
+        // One extension, several codecs in the same container.
+        stream->seek(0);
+        if (auto file = valid(new TagLib::Ogg::Vorbis::File(stream, length, style)))
+            return file;
+        stream->seek(0);
+        if (auto file = valid(new TagLib::Ogg::FLAC::File(stream, length, style)))
+            return file;
+        stream->seek(0);
+        return valid(new TagLib::Ogg::Opus::File(stream, length, style));
+    }
+    return nullptr;
+}
+
+std::string Utf8(const TagLib::String& text)
+{
+    // A tag may hold millions of characters; only the start of it is kept.
+    return CleanTagText(text.substr(0, TagLimits::MaxTextChars * 4).to8Bit(true));
+}
+
+int LeadingNumber(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    int value = 0;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 4; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    return digits > 0 && digits < 4 && value > 0 ? value : 0;
+}
+
+TagRecord ReadStream(const std::string& ext, TagLib::IOStream* stream, bool length)
+{
+    TagRecord record;
+    const std::unique_ptr<TagLib::File> file = OpenAs(ext, stream, length);
+    if (!file)
+        return record;
+    if (length)
+    {
+        // TagLib takes some text files for MPEG streams; without a length it is no audio to list.
+        const TagLib::AudioProperties* properties = file->audioProperties();
+        if (!properties || properties->lengthInMilliseconds() <= 0)
+            return record;
+        record.lengthMs = properties->lengthInMilliseconds();
+        if (record.lengthMs > TagLimits::MaxLengthMs)
+            record.lengthMs = -1;
+    }
+    if (const TagLib::Tag* tag = file->tag())
+    {
+        record.title = Utf8(tag->title());
+        record.artist = Utf8(tag->artist());
+        record.album = Utf8(tag->album());
+        record.number = tag->track() < 1000 ? int(tag->track()) : 0;
+    }
+    const TagLib::PropertyMap properties = file->properties();
+    const auto disc = properties.find("DISCNUMBER");
+    if (disc != properties.end() && !disc->second.isEmpty())
+        record.disc = LeadingNumber(Utf8(disc->second.front()));
+    if (!length && record.title.empty() && record.artist.empty() && record.album.empty())
+    {
+        // Too large to be scanned for its length, and no tags to say what it is.
+        record.kind = TagRecord::Kind::Refused;
+        record.refusal = TagRecord::Refusal::TooLarge;
+        return record;
+    }
+    record.kind = TagRecord::Kind::Read;
+    return record;
+}
+
+TagRecord Refused(TagRecord::Refusal why)
+{
+    TagRecord record;
+    record.kind = TagRecord::Kind::Refused;
+    record.refusal = why;
+    return record;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
+bool Lower(int resource, rlim_t value)
+{
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0)
+        return false;
+    limit.rlim_cur = std::min(limit.rlim_cur, value);
+    limit.rlim_max = std::min(limit.rlim_max, value);
+    return setrlimit(resource, &limit) == 0;
+}
+} // namespace
+
+TagRecord ReadAudioTags(const std::string& path)
+{
+    // Looked at before it is opened, so that no FIFO is opened at all; then opened
+    // without waiting and looked at again, so that TagLib reads the file looked at.
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0)
+        return Refused(TagRecord::Refusal::Missing);
+    if (!S_ISREG(st.st_mode))
+        return Refused(TagRecord::Refusal::NotRegular);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Refused(TagRecord::Refusal::Missing);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Refused(TagRecord::Refusal::NotRegular);
+
+    const std::string ext = Extension(path);
+    const bool length = !(LengthIsScanned(ext) && (unsigned long long)st.st_size > TagLimits::ScannedFormatBytes);
+    unsigned char head[3] = {};
+    if (!length && (pread(fd, head, sizeof head, 0) != ssize_t(sizeof head) || !TagsAreCheap(ext, head, sizeof head)))
+        return Refused(TagRecord::Refusal::TooLarge);
+    TagLib::FileStream stream(("/proc/self/fd/" + std::to_string(fd)).c_str(), true);
+    if (!stream.isOpen())
+        return Refused(TagRecord::Refusal::Missing);
+    return ReadStream(ext, &stream, length);
+}
+
+TagRecord ReadAudioTagBytes(const std::string& ext, const char* data, size_t size)
+{
+    const bool length = size <= TagLimits::ScannedFormatBytes || !LengthIsScanned(ext);
+    if (!length && !TagsAreCheap(ext, reinterpret_cast<const unsigned char*>(data), size))
+        return Refused(TagRecord::Refusal::TooLarge);
+    TagLib::ByteVectorStream stream(TagLib::ByteVector(data, static_cast<unsigned int>(size)));
+    return ReadStream(ext, &stream, length);
+}
+
+bool ApplyTagReaderLimits()
+{
+    bool ok = true;
+#if !QB_ADDRESS_SANITIZER
+    // A sanitized build has mapped terabytes of shadow memory before main: no bound on
+    // the address space there.
+    ok = Lower(RLIMIT_AS, rlim_t(TagLimits::AddressSpaceBytes));
+#endif
+    ok = Lower(RLIMIT_CPU, rlim_t(TagLimits::CpuSeconds)) && ok;
+    ok = Lower(RLIMIT_NOFILE, rlim_t(TagLimits::OpenFiles)) && ok;
+    ok = Lower(RLIMIT_CORE, 0) && ok;
+    ok = Lower(RLIMIT_FSIZE, 0) && ok;
+    return ok;
+}
+
+int ServeTagRequests(int in, int out)
+{
+    TagRequestParser requests;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return 0;
+        requests.Feed(buffer, size_t(got));
+        std::string path;
+        while (requests.Next(&path))
+        {
+            TagRecord record;
+            bool memory = false;
+            try
+            {
+                record = path.empty() ? Refused(TagRecord::Refusal::Missing) : ReadAudioTags(path);
+            }
+            catch (const std::bad_alloc&)
+            {
+                record = TagRecord();
+                record.kind = TagRecord::Kind::OutOfMemory;
+                memory = true;
+            }
+            if (!WriteAll(out, FormatTagRecord(record)))
+                return 1;
+            if (memory)
+                return 3;
+        }
+    }
+}

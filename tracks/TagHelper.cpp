@@ -1,0 +1,370 @@
+#include "tracks/TagHelper.h"
+
+#include "label/SafeFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// How often the progress is told while the helper works.
+constexpr int ProgressMs = 40;
+// How many paths the helper is sent ahead of its answers.
+constexpr size_t QueueLength = 16;
+
+wxString ReasonForRefusal(TagRecord::Refusal refusal)
+{
+    switch (refusal)
+    {
+    case TagRecord::Refusal::NotRegular:
+        return _("it is not a regular file");
+    case TagRecord::Refusal::TooLarge:
+        return wxString::Format(_("it is larger than %llu MB and holds no tags to read without it"),
+                                TagLimits::ScannedFormatBytes >> 20);
+    default:
+        return _("it was not found or cannot be opened");
+    }
+}
+
+bool SendAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += size_t(sent);
+    }
+    return true;
+}
+} // namespace
+
+std::string TagHelper::TagHelperProgram()
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    const std::string beside = folder + "quillbox-tags";
+    if (access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return folder + QB_TAGS_FROM_BINDIR;
+}
+
+TagHelper::TagHelper(Progress progress, const std::string& program, TagDeadlines deadlines)
+    : m_progress(std::move(progress)), m_program(program), m_deadlines(deadlines)
+{
+}
+
+TagHelper::~TagHelper()
+{
+    Stop();
+}
+
+bool TagHelper::Start(wxString* problem)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        *problem = wxString::Format(_("the tag reader could not be started (%s)"), strerror(errno));
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    // TagLib tells of every damaged file on stderr; that is no business of the terminal.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(m_program.c_str()), nullptr};
+    const int failed = posix_spawn(&m_pid, m_program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
+    if (failed != 0)
+    {
+        close(ends[0]);
+        m_pid = -1;
+        *problem = wxString::Format(_("the tag reader %s could not be started (%s)"), wxString::FromUTF8(m_program),
+                                    strerror(failed));
+        return false;
+    }
+    m_socket = ends[0];
+    m_answer.Clear();
+    ++m_starts;
+    return true;
+}
+
+void TagHelper::Stop()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+    m_socket = -1;
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    m_pid = -1;
+    m_answer.Clear();
+}
+
+// The helper closed its end: why it ended, once it has.
+wxString TagHelper::Ended()
+{
+    int status = 0;
+    pid_t ended = 0;
+    // It is on its way out; a process that closed its end and lives on is ended here.
+    for (int waited = 0; waited < 1000 && (ended = waitpid(m_pid, &status, WNOHANG)) == 0; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0)
+    {
+        kill(m_pid, SIGKILL);
+        ended = waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+    Stop();
+    if (ended > 0 && WIFSIGNALED(status))
+    {
+        const int signal = WTERMSIG(status);
+        if (signal == SIGXCPU)
+            return _("reading it used more processor time than allowed");
+        return wxString::Format(_("it made the tag reader crash (%s)"), strsignal(signal));
+    }
+    // A sanitized build reports a crash and exits.
+    if (ended > 0 && WIFEXITED(status))
+        return wxString::Format(_("it made the tag reader stop (exit status %d)"), WEXITSTATUS(status));
+    return _("it made the tag reader stop");
+}
+
+AudioTagRead TagHelper::Failed(const wxString& reason) const
+{
+    AudioTagRead read;
+    read.outcome = AudioTagRead::Outcome::Failed;
+    read.problem = wxString::Format(_("could not be read: %s."), reason);
+    return read;
+}
+
+AudioTagRead TagHelper::Read(const wxString& path)
+{
+    return ReadAll({path}).front();
+}
+
+std::vector<AudioTagRead> TagHelper::ReadAll(const std::vector<wxString>& paths)
+{
+    std::vector<AudioTagRead> results(paths.size());
+    const AudioTagRead cancelled{AudioTagRead::Outcome::Cancelled, {}, {}};
+    const Clock::time_point start = Clock::now();
+    if (!m_begun)
+    {
+        m_begun = true;
+        m_importEnd = start + std::chrono::milliseconds(m_deadlines.importMs);
+    }
+    const wxString importTooLong =
+        wxString::Format(_("the import took longer than %g seconds"), m_deadlines.importMs / 1000.0);
+
+    // Several paths are sent ahead, so that the helper never waits for the next one; the
+    // file at the head of the queue has its deadline from the moment the helper began it.
+    std::deque<size_t> queue;
+    size_t next = 0;
+    Clock::time_point headBegun = start;
+    for (;;)
+    {
+        if (m_cancelled)
+        {
+            for (size_t i = queue.empty() ? next : queue.front(); i < paths.size(); ++i)
+                results[i] = cancelled;
+            return results;
+        }
+        // Fill the queue; what is no regular file does not go to the helper at all.
+        while (next < paths.size() && queue.size() < QueueLength)
+        {
+            const size_t at = next;
+            const std::string name = NativeFileName(paths[at]);
+            struct stat st{};
+            if (!IsRegularFile(name, &st))
+            {
+                results[at] = Failed(
+                    ReasonForRefusal(errno == 0 ? TagRecord::Refusal::NotRegular : TagRecord::Refusal::Missing));
+                ++next;
+                continue;
+            }
+            if (Clock::now() >= m_importEnd)
+            {
+                results[at] = Failed(importTooLong);
+                ++next;
+                continue;
+            }
+            wxString problem;
+            if (m_pid < 0 && !Start(&problem))
+            {
+                results[at] = Failed(problem);
+                ++next;
+                continue;
+            }
+            if (queue.empty())
+                headBegun = Clock::now();
+            // Never waits: a full pipe means the helper has enough to do.
+            const std::string request = name + '\0';
+            ssize_t sent = send(m_socket, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            // The queue is far smaller than the socket's buffer: the rest goes at once.
+            if (sent > 0 && size_t(sent) < request.size())
+                sent = SendAll(m_socket, request.substr(size_t(sent))) ? ssize_t(request.size()) : -1;
+            if (sent != ssize_t(request.size()))
+            {
+                // The helper is gone: its answer for the head of the queue tells why.
+                if (!queue.empty())
+                    break;
+                // Gone since the last import step: once more with a new one.
+                Stop();
+                if (!Start(&problem))
+                {
+                    results[at] = Failed(problem);
+                    ++next;
+                    continue;
+                }
+                if (!SendAll(m_socket, request))
+                {
+                    results[at] = Failed(Ended());
+                    ++next;
+                    continue;
+                }
+            }
+            queue.push_back(at);
+            ++next;
+        }
+        if (queue.empty())
+            return results;
+
+        // The answer for the head of the queue.
+        const size_t head = queue.front();
+        const Clock::time_point fileEnd =
+            std::min(headBegun + std::chrono::milliseconds(m_deadlines.fileMs), m_importEnd);
+        TagRecord record;
+        wxString failure;
+        bool ended = false; // the helper is gone; what was sent after the head goes again
+        for (;;)
+        {
+            const TagRecordParser::Result result = m_answer.Next(&record);
+            if (result == TagRecordParser::Result::Record)
+                break;
+            if (result == TagRecordParser::Result::Damaged)
+            {
+                failure = _("the tag reader gave a damaged answer");
+                ended = true;
+                break;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= fileEnd)
+            {
+                failure = fileEnd == m_importEnd ? importTooLong
+                                                 : wxString::Format(_("reading it took longer than %g seconds"),
+                                                                    m_deadlines.fileMs / 1000.0);
+                ended = true;
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(fileEnd - now).count();
+            pollfd wait{m_socket, POLLIN, 0};
+            const int ready = poll(&wait, 1, int(std::min<long long>(left, ProgressMs)) + 1);
+            if (ready < 0 && errno != EINTR)
+            {
+                failure = wxString::Format(_("the tag reader could not be waited for (%s)"), strerror(errno));
+                ended = true;
+                break;
+            }
+            if (m_progress && !m_progress(m_filesRead))
+            {
+                Stop();
+                m_cancelled = true;
+                break;
+            }
+            if (ready <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
+            if (got > 0)
+                m_answer.Feed(buffer, size_t(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            {
+                failure = Ended();
+                ended = true;
+                break;
+            }
+        }
+        if (m_cancelled)
+            continue;
+        queue.pop_front();
+        headBegun = Clock::now();
+        if (ended)
+        {
+            Stop();
+            results[head] = Failed(failure);
+            // The rest of the queue was never answered: it goes to the next helper.
+            if (!queue.empty())
+                next = queue.front();
+            queue.clear();
+            continue;
+        }
+
+        ++m_filesRead;
+        AudioTagRead& read = results[head];
+        read = AudioTagRead();
+        switch (record.kind)
+        {
+        case TagRecord::Kind::Read:
+            read.outcome = AudioTagRead::Outcome::Read;
+            read.track.path = paths[head];
+            read.track.title = wxString::FromUTF8(record.title);
+            read.track.artist = wxString::FromUTF8(record.artist);
+            read.track.album = wxString::FromUTF8(record.album);
+            read.track.disc = record.disc;
+            read.track.number = record.number;
+            read.track.lengthMs = record.lengthMs;
+            if (read.track.title.empty())
+                read.track.title = wxFileName(paths[head]).GetName();
+            break;
+        case TagRecord::Kind::NotAudio:
+            break;
+        case TagRecord::Kind::OutOfMemory:
+            // The helper ends itself after this; the rest of the queue goes to a fresh one.
+            Stop();
+            read = Failed(_("reading its tags needs more memory than allowed"));
+            if (!queue.empty())
+                next = queue.front();
+            queue.clear();
+            break;
+        case TagRecord::Kind::Refused:
+            read = Failed(ReasonForRefusal(record.refusal));
+            break;
+        }
+    }
+}

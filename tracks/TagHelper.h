@@ -1,0 +1,82 @@
+#pragma once
+
+#include "tracks/TagProtocol.h"
+#include "tracks/TrackList.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+#include <wx/string.h>
+
+// One audio file as the tag reader saw it.
+struct AudioTagRead
+{
+    enum class Outcome
+    {
+        Read,      // track holds its tags and length
+        NotAudio,  // a regular file, but no audio TagLib can read
+        Failed,    // it could not be read; problem says why
+        Cancelled, // the import was cancelled while it was read
+    };
+    Outcome outcome = Outcome::NotAudio;
+    Track track;
+    wxString problem; // "could not be read: <reason>."
+};
+
+// How long a file, and a whole import, may take.
+struct TagDeadlines
+{
+    int fileMs = TagLimits::FileDeadlineMs;
+    int importMs = TagLimits::ImportDeadlineMs;
+};
+
+// The tags of one import's audio files, read by the quillbox-tags process (started at
+// the first file, one process for the whole import, ended with this object). A file
+// that crashes it, keeps it busy past the file's deadline or goes beyond its limits is
+// that file's failure; the next file gets a new process. While it waits, `progress` is
+// called every few hundredths of a second with the number of files read so far; when
+// it returns false, the import is cancelled.
+class TagHelper
+{
+public:
+    using Progress = std::function<bool(size_t filesRead)>;
+
+    explicit TagHelper(Progress progress = {}, const std::string& program = TagHelperProgram(),
+                       TagDeadlines deadlines = {});
+    ~TagHelper();
+    TagHelper(const TagHelper&) = delete;
+    TagHelper& operator=(const TagHelper&) = delete;
+
+    AudioTagRead Read(const wxString& path);
+    // The same for several files, in order; faster than one by one (the helper is sent
+    // the next paths while it reads).
+    std::vector<AudioTagRead> ReadAll(const std::vector<wxString>& paths);
+
+    bool Cancelled() const { return m_cancelled; }
+    // How many processes this import started (one, plus one after each failure that ends one).
+    int Starts() const { return m_starts; }
+
+    // quillbox-tags beside the running program (as in the build folder), else where it is
+    // installed, in the libexec folder beside the program's bin folder.
+    static std::string TagHelperProgram();
+
+private:
+    bool Start(wxString* problem);
+    void Stop();
+    wxString Ended();
+    AudioTagRead Failed(const wxString& reason) const;
+
+    Progress m_progress;
+    std::string m_program;
+    TagDeadlines m_deadlines;
+    pid_t m_pid = -1;
+    int m_socket = -1;
+    TagRecordParser m_answer;
+    bool m_begun = false;
+    std::chrono::steady_clock::time_point m_importEnd;
+    bool m_cancelled = false;
+    size_t m_filesRead = 0;
+    int m_starts = 0;
+};
