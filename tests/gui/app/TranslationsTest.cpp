@@ -5,6 +5,7 @@
 #include "tests/gui/EditorFixture.h"
 
 #include "app/About.h"
+#include "app/RecoverLabelsDialog.h"
 #include "app/UiLanguage.h"
 #include "editor/FontStyleDialog.h"
 #include "editor/LabelMenus.h"
@@ -158,6 +159,15 @@ std::vector<std::pair<std::string, std::function<wxDialog*()>>> Dialogs(wxConfig
              return dialog;
          }},
         {"Print Sheet", [&sheet] { return new PrintSheetDialog(Frame(), sheet, 0, wxPrintData(), nullptr); }},
+        {"Recover Labels",
+         [] {
+             FoundSnapshot damaged, changed;
+             damaged.info.title = "Mixtape";
+             changed.readable = changed.changedOnDisk = true;
+             changed.info.file = "/home/someone/Tapes/Road Trip.lbl";
+             changed.info.changedMs = 1797292800000;
+             return new RecoverLabelsDialog(Frame(), {damaged, changed});
+         }},
     };
 }
 } // namespace
