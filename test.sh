@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite headless:
-#  0. the includes between the source folders (.ci/check-includes.py),
+#  0. the includes between the source folders (.ci/check-includes.py) and the message
+#     catalogues (.ci/check-translations.sh),
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox), then the installed tree and the
 #     Debian package (.ci/check-install.sh: as root it also installs and purges the package),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -9,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-deps.sh --tests
 .ci/check-includes.py
+.ci/check-translations.sh
 jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_GUI=ON -DQUILLBOX_TESTS=ON -DQUILLBOX_BENCH=ON \

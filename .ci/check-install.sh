@@ -22,6 +22,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 app_id=example.corvantis.Quillbox
 icon_sizes=(16 24 32 48 64 128 256)
 label_icon=application-x-quillbox-label
+languages=($(cat "$(dirname "$0")/../po/LINGUAS"))
 
 # Every installed file, relative to the prefix.
 expected_files() {
@@ -39,6 +40,9 @@ expected_files() {
   echo share/man/man1/quillbox.1.gz
   echo share/doc/quillbox/copyright
   echo share/doc/quillbox/changelog.gz
+  for l in "${languages[@]}"; do
+    echo "share/locale/$l/LC_MESSAGES/quillbox.mo"
+  done
 }
 
 # Checks the data files of an installed tree at $1 (a prefix).
@@ -74,6 +78,14 @@ check_tree() {
     fail "the label type has no generic icon"
   grep -q '<comment>Quillbox cassette label</comment>' "$work/mime/application/x-quillbox-label.xml" ||
     fail "the label type has no name"
+  # Every language of the catalogues speaks in the desktop entry, the MIME type and the
+  # metainfo too.
+  for l in "${languages[@]}"; do
+    grep -q "^Comment\[$l\]=" "$root/share/applications/$app_id.desktop" || fail "the desktop entry has no $l comment"
+    grep -q "<comment xml:lang=\"$l\">" "$work/mime/application/x-quillbox-label.xml" ||
+      fail "the label type has no $l name"
+    grep -q "<summary xml:lang=\"$l\">" "$root/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo has no $l summary"
+  done
   rm -rf "$work/mime"
 
   # Both icons at every size, rendered from their SVG and sharp at 16 px; the MIME

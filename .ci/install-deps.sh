@@ -19,6 +19,9 @@ packages=(
   libcups2-dev
   libcurl4-openssl-dev    # the update check
   librsvg2-bin            # renders the icons from their SVG at build time
+  gettext                 # compiles the message catalogues
+  appstream               # how to translate the metainfo (its ITS rules)
+  shared-mime-info        # how to translate the MIME type's comment (its ITS rules)
   fonts-liberation        # the label's default faces
 )
 
@@ -48,9 +51,7 @@ test_packages=(
   cups-bsd
   printer-driver-cups-pdf
   desktop-file-utils
-  appstream
   libxml2-utils
-  shared-mime-info
   man-db
   dpkg-dev
   lintian

@@ -3,11 +3,13 @@
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryKeeper.h"
+#include "app/UiLanguage.h"
 #include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
 #include "resources/Pictures.h"
 
+#include <cstdlib>
 #include <wx/docview.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
@@ -24,6 +26,7 @@ QuillboxApp::~QuillboxApp() = default;
 bool QuillboxApp::OnInit()
 {
     // The command line is not read, so the base class's parsing is not called.
+    UseTranslations(std::getenv, ProgramLocaleDirs());
     wxInitAllImageHandlers();
     m_versionInfo.LoadFromExecutable(0);
 

@@ -3,26 +3,27 @@
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<FoundSnapshot>& snapshots)
-    : wxDialog(parent, wxID_ANY, "Recover Labels", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _("Recover Labels"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY,
-                              "Quillbox ended while these labels had unsaved changes.\n"
-                              "Recover opens the ticked labels as they were; their files stay as they are "
-                              "until you save."),
+                              _("Quillbox ended while these labels had unsaved changes.\n"
+                                "Recover opens the ticked labels as they were; their files stay as they are "
+                                "until you save.")),
              0, wxALL, 10);
 
     m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(620, 180), wxLC_REPORT | wxLC_SINGLE_SEL);
     m_list->EnableCheckBoxes(true);
-    m_list->AppendColumn("Label", wxLIST_FORMAT_LEFT, 150);
-    m_list->AppendColumn("Folder", wxLIST_FORMAT_LEFT, 200);
-    m_list->AppendColumn("Last change", wxLIST_FORMAT_LEFT, 140);
+    m_list->AppendColumn(_("Label"), wxLIST_FORMAT_LEFT, 150);
+    m_list->AppendColumn(_("Folder"), wxLIST_FORMAT_LEFT, 200);
+    m_list->AppendColumn(_("Last change"), wxLIST_FORMAT_LEFT, 140);
     m_list->AppendColumn("", wxLIST_FORMAT_LEFT, 220);
     for (const FoundSnapshot& snapshot : snapshots)
     {
@@ -31,25 +32,25 @@ RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<Fou
         if (name.empty())
             name = wxFileName(snapshot.labelPath).GetFullName();
         const long row = m_list->InsertItem(m_list->GetItemCount(), name);
-        m_list->SetItem(row, FolderColumn, info.file.empty() ? wxString("untitled") : wxFileName(info.file).GetPath());
+        m_list->SetItem(row, FolderColumn, info.file.empty() ? _("untitled") : wxFileName(info.file).GetPath());
         m_list->SetItem(row, TimeColumn,
                         info.changedMs > 0 ? wxDateTime(wxLongLong(info.changedMs)).Format("%Y-%m-%d %H:%M:%S")
                                            : wxString());
         wxString note;
         if (!snapshot.readable)
-            note = "cannot be read";
+            note = _("cannot be read");
         else if (snapshot.changedOnDisk)
-            note = "the file has changed on disk since";
+            note = _("the file has changed on disk since");
         m_list->SetItem(row, NoteColumn, note);
         m_list->CheckItem(row, true);
     }
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* recover = new wxButton(this, Recover, "Recover");
+    auto* recover = new wxButton(this, Recover, _("Recover"));
     buttons->Add(recover, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, Discard, "Discard"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, Later, "Later"), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, Discard, _("Discard")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, Later, _("Later")), 0, wxALL, 5);
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     recover->SetDefault();
     SetEscapeId(Later);

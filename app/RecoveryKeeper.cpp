@@ -8,6 +8,7 @@
 
 #include <vector>
 #include <wx/docview.h>
+#include <wx/intl.h>
 #include <wx/time.h>
 
 RecoveryKeeper::RecoveryKeeper(wxDocManager* manager, const wxString& folder)
@@ -39,7 +40,7 @@ void RecoveryKeeper::ShowTrouble(const wxString& why)
     if (m_troubleShown)
         return;
     m_troubleShown = true;
-    SetMainStatusText("Unsaved labels cannot be kept for recovery: " + why, 1);
+    SetMainStatusText(wxString::Format(_("Unsaved labels cannot be kept for recovery: %s"), why), 1);
 }
 
 bool RecoveryKeeper::OpenInstance()

@@ -8,3 +8,5 @@ list(APPEND QB_GUI_SOURCES
   app/RecoveryKeeper.cpp
   app/RecoverLabelsDialog.cpp
 )
+# Which language the texts show in, and the catalogues that translate them.
+list(APPEND QB_CORE_SOURCES app/UiLanguage.cpp)

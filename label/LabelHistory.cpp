@@ -1,6 +1,18 @@
 #include "label/LabelHistory.h"
 
+#include <wx/intl.h>
 #include <wx/menu.h>
+
+namespace
+{
+// The framework builds the Undo and Redo items' texts from these and the step's name. They
+// are in the program's catalogue too, so the items are translated whole even where the
+// framework's own catalogue is not installed.
+[[maybe_unused]] const char* const FrameworkUndoTexts[] = {
+    wxTRANSLATE("&Undo "), wxTRANSLATE("&Undo"), wxTRANSLATE("Can't &Undo "),
+    wxTRANSLATE("&Redo "), wxTRANSLATE("&Redo"),
+};
+} // namespace
 
 LabelHistory::LabelHistory(int maxSteps) : wxCommandProcessor(maxSteps)
 {

@@ -17,6 +17,7 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/utils.h>
 
 namespace
@@ -105,7 +106,7 @@ bool MakeFolder(const wxString& folder, wxString* error)
         const std::string level = name.substr(0, at);
         if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
         {
-            *error = wxString::Format("cannot make the folder %s: %s", wxString::FromUTF8(level),
+            *error = wxString::Format(_("cannot make the folder %s: %s"), wxString::FromUTF8(level),
                                       wxString::FromUTF8(std::strerror(errno)));
             return false;
         }
@@ -115,7 +116,7 @@ bool MakeFolder(const wxString& folder, wxString* error)
     struct stat st{};
     if (stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     {
-        *error = wxString::Format("%s is not a folder", folder);
+        *error = wxString::Format(_("%s is not a folder"), folder);
         return false;
     }
     return true;
@@ -218,19 +219,19 @@ bool RecoveryInstance::Open(const wxString& folder, wxString* error, const wxStr
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
     {
-        *error = wxString::Format("cannot write %s: %s", m_lockPath, wxString::FromUTF8(std::strerror(errno)));
+        *error = wxString::Format(_("cannot write %s: %s"), m_lockPath, wxString::FromUTF8(std::strerror(errno)));
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP)
     {
-        *error = wxString::Format("%s is held by another instance", m_lockPath);
+        *error = wxString::Format(_("%s is held by another instance"), m_lockPath);
         close(fd);
         return false;
     }
     const std::string owner = std::to_string(pid) + " " + std::to_string(start) + "\n";
     if (ftruncate(fd, 0) != 0 || write(fd, owner.data(), owner.size()) != static_cast<ssize_t>(owner.size()))
     {
-        *error = wxString::Format("cannot write %s: %s", m_lockPath, wxString::FromUTF8(std::strerror(errno)));
+        *error = wxString::Format(_("cannot write %s: %s"), m_lockPath, wxString::FromUTF8(std::strerror(errno)));
         close(fd);
         unlink(name.c_str());
         return false;

@@ -126,11 +126,14 @@ bool labelOptions::Create(wxWindow* parent, wxWindowID id, const wxString& capti
     SetIcon(PictureIcon("INLAY.ICO"));
 
     // The given size is kept; only where the platform's controls need more room
-    // than it offers (GTK's are taller) does the dialog grow, so OK stays visible.
-    const wxSize needed = ClientToWindowSize(GetSizer()->CalcMin());
-    const wxSize current = GetSize();
-    if (needed.x > current.x || needed.y > current.y)
-        SetSize(std::max(needed.x, current.x), std::max(needed.y, current.y));
+    // than it offers (GTK's are taller, translated texts longer) does the dialog grow,
+    // so OK stays visible. The room is asked for as a minimum of the client area, which
+    // holds whatever frame the window manager puts around the dialog later.
+    const wxSize needed = GetSizer()->CalcMin();
+    const wxSize client = GetClientSize();
+    SetMinClientSize(needed);
+    if (needed.x > client.x || needed.y > client.y)
+        SetClientSize(std::max(needed.x, client.x), std::max(needed.y, client.y));
 
     Centre(wxBOTH);
     ApplyEnabling();

@@ -27,7 +27,8 @@ constexpr double A4Height = 841.89;
 constexpr double LetterWidth = 612;
 constexpr double LetterHeight = 792;
 
-const char* const CornerNames[SheetCornerCount] = {"Top Left", "Top Right", "Bottom Left", "Bottom Right"};
+const char* const CornerNames[SheetCornerCount] = {wxTRANSLATE("Top Left"), wxTRANSLATE("Top Right"),
+                                                   wxTRANSLATE("Bottom Left"), wxTRANSLATE("Bottom Right")};
 
 // The sheet's picture, repainted as the corners change.
 class SheetPreview : public wxWindow

@@ -50,13 +50,14 @@ const struct ValueRow
     const char* unit;
     double low, high, initial;
 } valueRows[] = {
-    {"Horizontal offset (mm):", "Horizontal offset", "mm", -PrinterCalibration::MaxOffset,
+    {wxTRANSLATE("Horizontal offset (mm):"), wxTRANSLATE("Horizontal offset"), "mm", -PrinterCalibration::MaxOffset,
      PrinterCalibration::MaxOffset, 0},
-    {"Vertical offset (mm):", "Vertical offset", "mm", -PrinterCalibration::MaxOffset,
+    {wxTRANSLATE("Vertical offset (mm):"), wxTRANSLATE("Vertical offset"), "mm", -PrinterCalibration::MaxOffset,
      PrinterCalibration::MaxOffset, 0},
-    {"Horizontal scale (%):", "Horizontal scale", "%", PrinterCalibration::MinScale, PrinterCalibration::MaxScale,
-     100},
-    {"Vertical scale (%):", "Vertical scale", "%", PrinterCalibration::MinScale, PrinterCalibration::MaxScale, 100},
+    {wxTRANSLATE("Horizontal scale (%):"), wxTRANSLATE("Horizontal scale"), "%", PrinterCalibration::MinScale,
+     PrinterCalibration::MaxScale, 100},
+    {wxTRANSLATE("Vertical scale (%):"), wxTRANSLATE("Vertical scale"), "%", PrinterCalibration::MinScale,
+     PrinterCalibration::MaxScale, 100},
 };
 } // namespace
 
@@ -111,8 +112,8 @@ PrinterCalibrationDialog::PrinterCalibrationDialog(wxWindow* parent, wxConfigBas
     top->Add(new wxButton(this, ID_PRINT_PAGE, _("Print calibration page")), 0, wxALL, 10);
     top->Add(new wxStaticText(this, wxID_ANY, _("Measured on the calibration page (mm):")), 0, wxLEFT | wxRIGHT, 10);
     auto* measured = new wxFlexGridSizer(3, 5, 10);
-    const char* measures[] = {"Horizontal ruler:", "Vertical ruler:", "Cross from the left edge:",
-                              "Cross from the top edge:"};
+    const char* measures[] = {wxTRANSLATE("Horizontal ruler:"), wxTRANSLATE("Vertical ruler:"),
+                              wxTRANSLATE("Cross from the left edge:"), wxTRANSLATE("Cross from the top edge:")};
     for (int i = 0; i < 4; ++i)
     {
         measured->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(measures[i])), 0, wxALIGN_CENTER_VERTICAL);

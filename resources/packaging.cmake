@@ -1,6 +1,6 @@
 # Installing the program as a desktop application, and its Debian package.
 #
-# Installs the executable, the desktop entry, the application icon and the icon of
+# Installs the executable, the desktop entry (translated from po/), the application icon and the icon of
 # label files (scalable, and rendered at the hicolor sizes at build time), the MIME
 # type of label files, the AppStream metainfo, the man page and the package's
 # copyright and changelog. The version comes from project() through configure_file.
@@ -19,7 +19,11 @@ set(ENV{SOURCE_DATE_EPOCH} "${QB_SAVED_EPOCH}")
 
 set(QB_DESKTOP_SRC ${CMAKE_CURRENT_SOURCE_DIR}/resources/desktop)
 set(QB_DESKTOP_OUT ${CMAKE_CURRENT_BINARY_DIR}/desktop)
-configure_file(${QB_DESKTOP_SRC}/${QB_APP_ID}.metainfo.xml.in ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml @ONLY)
+configure_file(${QB_DESKTOP_SRC}/${QB_APP_ID}.metainfo.xml.in ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml.in @ONLY)
+# The desktop entry, the MIME type and the metainfo in every language of po/.
+qb_translate_file(desktop ${QB_DESKTOP_SRC}/${QB_APP_ID}.desktop ${QB_DESKTOP_OUT}/${QB_APP_ID}.desktop)
+qb_translate_file(xml ${QB_DESKTOP_SRC}/quillbox-mime.xml ${QB_DESKTOP_OUT}/quillbox-mime.xml)
+qb_translate_file(xml ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml.in ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml)
 configure_file(${QB_DESKTOP_SRC}/quillbox.1.in ${QB_DESKTOP_OUT}/quillbox.1 @ONLY)
 configure_file(${QB_DESKTOP_SRC}/changelog.in ${QB_DESKTOP_OUT}/changelog @ONLY)
 
@@ -56,13 +60,15 @@ foreach(icon apps/quillbox mimetypes/application-x-quillbox-label)
   endforeach()
 endforeach()
 add_custom_target(quillbox_desktop_files ALL
-  DEPENDS ${QB_ICON_FILES} ${QB_DESKTOP_OUT}/quillbox.1.gz ${QB_DESKTOP_OUT}/changelog.gz)
+  DEPENDS ${QB_ICON_FILES} ${QB_DESKTOP_OUT}/quillbox.1.gz ${QB_DESKTOP_OUT}/changelog.gz
+          ${QB_DESKTOP_OUT}/${QB_APP_ID}.desktop ${QB_DESKTOP_OUT}/quillbox-mime.xml
+          ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml)
 
 set(QB_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillbox)
 install(TARGETS quillbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QB_DESKTOP_SRC}/${QB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QB_DESKTOP_OUT}/${QB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QB_DESKTOP_OUT}/${QB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${QB_DESKTOP_SRC}/quillbox-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+install(FILES ${QB_DESKTOP_OUT}/quillbox-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME quillbox.xml)
 install(DIRECTORY ${QB_ICON_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${QB_DESKTOP_OUT}/quillbox.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -87,5 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.corvantis.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+# A font with Japanese glyphs for the Japanese texts, and the framework's own translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, wx3.2-i18n")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -150,14 +150,14 @@ ImportPlan PlanTrackImport(const std::vector<Track>& tracks, size_t sideA, const
         size_t count;
         int rows;
         const char* list;
-    } sides[] = {{"A", sideA, rows.left, "front left"}, {"B", sideB, rows.right, "front right"}};
+    } sides[] = {{"A", sideA, rows.left, wxTRANSLATE("front left")}, {"B", sideB, rows.right, wxTRANSLATE("front right")}};
     for (const auto& side : sides)
     {
         if (side.count > size_t(std::max(side.rows, 0)))
         {
             plan.error = wxString::Format(_("Side %s has %zu tracks, but the %s list of this label holds %d. "
                                             "Remove tracks or move the split."),
-                                          side.name, side.count, side.list, side.rows);
+                                          side.name, side.count, wxGetTranslation(side.list), side.rows);
             return plan;
         }
     }

@@ -31,6 +31,9 @@ int main(int argc, char** argv)
     setenv("NO_AT_BRIDGE", "1", 0);
     if (argc == 3 && std::string(argv[1]) == "--app-scenario")
         return RunAppScenario(argv[2]);
+    // The tests read the program's own English texts, whatever language the desktop speaks;
+    // a test (or scenario) that wants another language asks for it.
+    setenv("LANGUAGE", "en", 1);
 
     if (!std::getenv("QB_KEEP_HOME"))
         harness::UsePrivateHome("qb-gui-home");

@@ -46,6 +46,15 @@ void AddRecentFiles()
         wxGetApp().GetDocManager()->AddFileToHistory(path);
 }
 
+// The main frame's menu titles and the help of its first tool, in the language it shows.
+void PrintMenus()
+{
+    const wxMenuBar* bar = guitest::Frame()->GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        std::cout << "menu: " << bar->GetMenuLabel(i).utf8_string() << "\n";
+    std::cout.flush();
+}
+
 void PrintFileMenu()
 {
     wxMenu* file = guitest::Frame()->GetMenuBar()->GetMenu(0);
@@ -209,6 +218,8 @@ int RunAppScenario(const std::string& name)
         PrintPlacement();
     else if (name == "card-view")
         CardViewAtStart();
+    else if (name == "menus")
+        PrintMenus();
     else if (name == "accessible-names")
         wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     else if (name == "card-view-quit")
