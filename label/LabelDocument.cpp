@@ -81,11 +81,18 @@ void LabelDocument::FollowHistory()
 
 LabelRecord LabelDocument::CurrentRecord() const
 {
+    const LabelFields* fields = GetFields();
+    return RecordWithTexts(
+        [&](int entry) { return fields ? fields->GetEntryValue(entry) : content.EntryText(entry); });
+}
+
+LabelRecord LabelDocument::RecordWithTexts(const std::function<wxString(int entry)>& text) const
+{
     LabelRecord record;
     const LabelFields* fields = GetFields();
     for (int entry = 0; entry < Entry::Count; ++entry)
     {
-        record.text[entry] = fields ? fields->GetEntryValue(entry) : content.EntryText(entry);
+        record.text[entry] = text(entry);
         if (fields)
             record.style[entry] = fields->GetEntryStyle(entry);
     }

@@ -3,6 +3,7 @@
 #include "label/LabelContent.h"
 #include "label/RecoveryStore.h"
 
+#include <functional>
 #include <memory>
 #include <wx/docview.h>
 
@@ -33,6 +34,9 @@ public:
 
     // The label as it stands, fields included, as a file would hold it. Touches nothing.
     LabelRecord CurrentRecord() const;
+    // The same with the entry texts that `text` gives (the fields' styles, flags and pictures
+    // as they stand).
+    LabelRecord RecordWithTexts(const std::function<wxString(int entry)>& text) const;
     // Shows the recovery snapshot at snapshotPath as this (new) label: modified, with the
     // file name and title the label had, its file on disk untouched until the user saves.
     bool OpenRecovered(const wxString& snapshotPath, const RecoveryInfo& info);

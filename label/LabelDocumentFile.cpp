@@ -77,22 +77,7 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     content.title.Trim(true);
     content.details.Trim(true);
 
-    LabelRecord record;
-    for (int entry = 0; entry < Entry::Count; ++entry)
-    {
-        record.text[entry] = content.EntryText(entry);
-        if (fields)
-            record.style[entry] = fields->GetEntryStyle(entry);
-    }
-    record.imagePath = content.imagePath;
-    record.frontHideLine = frontHideLine;
-    record.backHideLine = backHideLine;
-    record.fullSheet = fullSheet;
-    record.datLabel = datLabel;
-    record.topLeft = topLeft;
-    record.topRight = topRight;
-    record.bottomLeft = bottomLeft;
-    record.bottomRight = bottomRight;
+    const LabelRecord record = RecordWithTexts([&](int entry) { return content.EntryText(entry); });
 
     const RunningProgram* program = RunningProgram::Get();
     const wxString productVersion = program ? program->GetVersionInfo().GetProductVersion() : wxString();

@@ -12,6 +12,7 @@
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/tooltip.h>
+#include <wx/time.h>
 #include <wx/uiaction.h>
 
 using namespace guitest;
@@ -71,6 +72,19 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return view->GetCanvas()->GetSize().y > 200; }))
             << "canvas " << view->GetCanvas()->GetSize().x << "x" << view->GetCanvas()->GetSize().y << ", window "
             << view->GetSize().x << "x" << view->GetSize().y;
+        // Once mapped it is moved to its place and may be sized again: wait until its size
+        // has held for a fifth of a second.
+        wxSize last;
+        wxLongLong since = wxGetLocalTimeMillis();
+        WaitFor([&] {
+            const wxSize now = view->GetCanvas()->GetSize();
+            if (now != last)
+            {
+                last = now;
+                since = wxGetLocalTimeMillis();
+            }
+            return wxGetLocalTimeMillis() - since >= 200;
+        });
         Settled();
     }
     void TearDown() override
@@ -275,7 +289,9 @@ TEST_F(CardViewTest, CtrlWheelZoomsWithinItsLimits)
     {
         view->SetZoom(c.zoom);
         EXPECT_EQ(view->GetZoom(), c.expected);
-        EXPECT_NEAR(view->GetCardBitmap().GetWidth(), fitted.x * c.expected / 100.0, 2.0) << c.zoom;
+        // The fitted width is rounded to a pixel, and that half pixel grows with the zoom.
+        EXPECT_NEAR(view->GetCardBitmap().GetWidth(), fitted.x * c.expected / 100.0, 1.0 + 0.5 * c.expected / 100.0)
+            << c.zoom;
     }
 
     wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
