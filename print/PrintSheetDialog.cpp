@@ -149,11 +149,7 @@ wxString PrintSheetDialog::NoteText() const
 void PrintSheetDialog::UpdatePrinter()
 {
     m_paper = m_printData.GetPaperId() == wxPAPER_LETTER ? PdfPaper::Letter : PdfPaper::A4;
-    m_printer = m_printData.GetPrinterName();
-    if (m_printer.empty() && m_calibrations)
-        m_printer = CalibrationStore::LastPrinter(*m_calibrations);
-    if (m_printer.empty())
-        m_printer = DefaultPrinterName();
+    m_printer = PreviewPrinter(m_printData.GetPrinterName(), m_calibrations);
     const bool letter = m_paper == PdfPaper::Letter;
     m_corner = PreviewCorner((letter ? LetterWidth : A4Width) * 25.4 / 72, (letter ? LetterHeight : A4Height) * 25.4 / 72,
                              m_printer);

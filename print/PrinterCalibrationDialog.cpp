@@ -72,9 +72,7 @@ PrinterCalibrationDialog::PrinterCalibrationDialog(wxWindow* parent, wxConfigBas
     printerRow->Add(new wxStaticText(this, wxID_ANY, _("Printer:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     m_printer = new wxChoice(this, ID_PRINTER);
     std::vector<wxString> printers = KnownPrinters();
-    wxString preselect = CalibrationStore::LastPrinter(config);
-    if (preselect.empty())
-        preselect = DefaultPrinterName();
+    const wxString preselect = PreviewPrinter(wxString(), &config);
     if (!preselect.empty() && std::find(printers.begin(), printers.end(), preselect) == printers.end())
         printers.push_back(preselect);
     for (const wxString& p : printers)

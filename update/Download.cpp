@@ -36,6 +36,14 @@ bool GlobalInit()
     return ok;
 }
 
+// Schemes and header names compare without case, in ASCII whatever the locale.
+std::string AsciiLower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return text;
+}
+
 // The scheme (lower case) and host of an absolute address; false when it is none.
 bool Split(const std::string& url, std::string* scheme, std::string* host)
 {
@@ -47,8 +55,7 @@ bool Split(const std::string& url, std::string* scheme, std::string* host)
         return false;
     *scheme = part;
     curl_free(part);
-    std::transform(scheme->begin(), scheme->end(), scheme->begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    *scheme = AsciiLower(*scheme);
     part = nullptr;
     if (curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK)
         return false;
@@ -93,9 +100,7 @@ size_t Header(char* data, size_t size, size_t count, void* user)
         return bytes;
     }
     const size_t colon = line.find(':');
-    std::string name = line.substr(0, colon);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    const std::string name = AsciiLower(line.substr(0, colon));
     if (colon == std::string::npos || Trimmed(name) != "content-length")
         return bytes;
     const std::string value = Trimmed(line.substr(colon + 1));
