@@ -74,7 +74,7 @@ void ScrollIntoView(wxScrolledWindow* panel, wxWindow* child)
 
 bool CardView::Snapshot::operator==(const Snapshot& o) const
 {
-    if (editor != o.editor || doc != o.doc || canvas != o.canvas || zoom != o.zoom || flags != o.flags ||
+    if (editor != o.editor || doc != o.doc || canvas != o.canvas || zoom != o.zoom || layout != o.layout ||
         styles != o.styles)
         return false;
     for (int e = 0; e < Entry::Count; ++e)
@@ -282,10 +282,8 @@ CardView::Snapshot CardView::Take() const
         s.content.EntryText(e) = s.editor->Field(e)->GetValue();
         s.styles[e] = s.editor->Field(e)->GetFieldStyle();
     }
-    s.content.image = s.doc->content.image;
-    const LabelDocument& d = *s.doc;
-    s.flags = {d.fullSheet, d.datLabel, d.topLeft, d.topRight, d.bottomLeft, d.bottomRight, d.frontHideLine,
-               d.backHideLine};
+    s.content.image = s.doc->GetContent().image;
+    s.layout = s.doc->GetLayout();
     return s;
 }
 

@@ -65,7 +65,7 @@ private:
         LabelDocument* doc = nullptr;
         LabelContent content; // texts and (shared) pictures
         std::array<FieldStyle, Entry::Count> styles;
-        std::array<bool, 8> flags{};
+        LayoutOptions layout;
         wxSize canvas;
         int zoom = 100;
 

@@ -61,8 +61,8 @@ void MoveEntries(wxMDIParentFrame& mainFrame, bool up)
     }
     const EntryStates before = states;
 
-    const EntryShiftResult result = up ? MoveEntriesUp(states, focusedEntry, doc->fullSheet)
-                                       : MoveEntriesDown(states, focusedEntry, doc->fullSheet);
+    const EntryShiftResult result = up ? MoveEntriesUp(states, focusedEntry, doc->GetLayout().fullSheet)
+                                       : MoveEntriesDown(states, focusedEntry, doc->GetLayout().fullSheet);
 
     // A field emptied without a mark (the last entry of Move up) must still count as a
     // change when it lost text or held an unsaved edit; else closing the label would

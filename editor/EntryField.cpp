@@ -158,8 +158,9 @@ void EntryField::SetFieldStyle(const FieldStyle& style)
 #endif
 
     // The height follows the field's own font only past the common sizes.
-    const int height = style.pointSize > LargestCommonSize ? RowHeightFor(this, std::min(style.pointSize, 400))
-                                                           : RowHeight(this);
+    const int height = style.pointSize > LargestCommonSize
+                           ? RowHeightFor(this, std::min(style.pointSize, FieldStyle::MaxPointSize))
+                           : RowHeight(this);
     if (GetMinSize().y != height)
     {
         SetMinSize(wxSize(FieldSize().x, height));

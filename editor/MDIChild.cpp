@@ -200,7 +200,7 @@ void MDIChild::BuildEditorControls()
     for (int entry = 0; entry < Entry::Count; ++entry)
     {
         EntryField* field = m_fields[entry];
-        field->SetValidator(wxTextValidator(wxFILTER_NONE, &doc->content.EntryText(entry)));
+        field->SetValidator(wxTextValidator(wxFILTER_NONE, doc->FieldText(entry)));
         field->SetAccessibleName(CardHitName({entry, CardPart::Row}));
         field->Bind(wxEVT_TEXT, &MDIChild::OnEntryText, this);
         field->Bind(wxEVT_KILL_FOCUS, &MDIChild::OnEntryFocusLost, this);

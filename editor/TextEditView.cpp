@@ -46,43 +46,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-// The label size and sheet position, as the Options commands change them.
-struct Layout
-{
-    bool fullSheet, datLabel, topLeft, topRight, bottomLeft, bottomRight;
-
-    static Layout Of(const LabelDocument& doc)
-    {
-        return {doc.fullSheet, doc.datLabel, doc.topLeft, doc.topRight, doc.bottomLeft, doc.bottomRight};
-    }
-    bool operator==(const Layout& o) const
-    {
-        return fullSheet == o.fullSheet && datLabel == o.datLabel && topLeft == o.topLeft &&
-               topRight == o.topRight && bottomLeft == o.bottomLeft && bottomRight == o.bottomRight;
-    }
-};
-
-// One Options command as an undo step; the view brings the fields and check marks in
-// line. Done even when nothing changed, as the menu has toggled its item already.
-class LayoutStep : public SettingsStep<LabelDocument, Layout>
-{
-public:
-    using SettingsStep::SettingsStep;
-
-private:
-    void Apply(const Layout& layout) override
-    {
-        m_doc->fullSheet = layout.fullSheet;
-        m_doc->datLabel = layout.datLabel;
-        m_doc->topLeft = layout.topLeft;
-        m_doc->topRight = layout.topRight;
-        m_doc->bottomLeft = layout.bottomLeft;
-        m_doc->bottomRight = layout.bottomRight;
-        if (wxView* view = m_doc->GetFirstView())
-            view->OnUpdate(nullptr, nullptr);
-    }
-};
-
 // A new style for the focused entry field, as one undo step of its label.
 void Restyle(EntryField* field, const FieldStyle& style, const wxString& name)
 {
@@ -98,18 +61,6 @@ void Restyle(EntryField* field, const FieldStyle& style, const wxString& name)
     auto* step = new EntriesStep(doc, name);
     step->SetStyle(entry, style);
     history->Submit(step);
-}
-
-void ChangeLayout(LabelDocument* doc, const wxString& name, const Layout& after)
-{
-    auto* step = new LayoutStep(doc, name, Layout::Of(*doc), after);
-    if (LabelHistory* history = doc->GetHistory())
-        history->Submit(step);
-    else
-    {
-        step->Do();
-        delete step;
-    }
 }
 } // namespace
 
@@ -218,9 +169,8 @@ void TextEditView::OnUpdate(wxView*, wxObject*)
     LabelDocument* doc = GetLabelDocument();
     if (!frame)
         return;
-    if (doc->datLabel)
-        doc->fullSheet = false;
-    const bool normalSizes = !doc->datLabel;
+    const LayoutOptions& layout = doc->GetLayout();
+    const bool normalSizes = !layout.datLabel;
 
     wxMenuBar* bar = frame->GetMenuBar();
     for (int id : {Cmd::FullSheet, Cmd::TopLeft, Cmd::TopRight, Cmd::BottomLeft, Cmd::BottomRight})
@@ -236,17 +186,17 @@ void TextEditView::OnUpdate(wxView*, wxObject*)
         frame->Field(Entry::BackRight(row))->Enable(normalSizes);
         if (normalSizes && row >= 5)
         {
-            frame->Field(Entry::BackLeft(row))->Enable(doc->fullSheet);
-            frame->Field(Entry::BackRight(row))->Enable(doc->fullSheet);
+            frame->Field(Entry::BackLeft(row))->Enable(layout.fullSheet);
+            frame->Field(Entry::BackRight(row))->Enable(layout.fullSheet);
         }
     }
 
-    bar->Check(Cmd::TopLeft, doc->topLeft);
-    bar->Check(Cmd::TopRight, doc->topRight);
-    bar->Check(Cmd::BottomLeft, doc->bottomLeft);
-    bar->Check(Cmd::BottomRight, doc->bottomRight);
-    bar->Check(Cmd::DatLabel, doc->datLabel);
-    bar->Check(Cmd::FullSheet, doc->fullSheet);
+    bar->Check(Cmd::TopLeft, layout.topLeft);
+    bar->Check(Cmd::TopRight, layout.topRight);
+    bar->Check(Cmd::BottomLeft, layout.bottomLeft);
+    bar->Check(Cmd::BottomRight, layout.bottomRight);
+    bar->Check(Cmd::DatLabel, layout.datLabel);
+    bar->Check(Cmd::FullSheet, layout.fullSheet);
 }
 
 void TextEditView::OnFontAttribute(wxCommandEvent& event)
@@ -316,26 +266,26 @@ void TextEditView::OnFont(wxCommandEvent&)
 void TextEditView::OnFullSheet(wxCommandEvent& event)
 {
     LabelDocument* doc = GetLabelDocument();
-    Layout after = Layout::Of(*doc);
+    LayoutOptions after = doc->GetLayout();
     after.fullSheet = event.IsChecked();
-    ChangeLayout(doc, _("Full Sheet"), after);
+    doc->ChangeLayout(after, _("Full Sheet"));
 }
 
 void TextEditView::OnDatLabel(wxCommandEvent& event)
 {
     LabelDocument* doc = GetLabelDocument();
-    Layout after = Layout::Of(*doc);
+    LayoutOptions after = doc->GetLayout();
     after.datLabel = event.IsChecked();
     // A DAT label has no full-sheet form; turning DAT off does not bring it back.
     if (after.datLabel)
         after.fullSheet = false;
-    ChangeLayout(doc, _("DAT Label"), after);
+    doc->ChangeLayout(after, _("DAT Label"));
 }
 
 void TextEditView::OnPosition(wxCommandEvent& event)
 {
     LabelDocument* doc = GetLabelDocument();
-    Layout after = Layout::Of(*doc);
+    LayoutOptions after = doc->GetLayout();
     after.topLeft = after.topRight = after.bottomLeft = after.bottomRight = false;
     // At most one position; choosing the marked one again leaves none.
     wxString name;
@@ -358,5 +308,5 @@ void TextEditView::OnPosition(wxCommandEvent& event)
         name = _("Bottom Right");
         break;
     }
-    ChangeLayout(doc, name, after);
+    doc->ChangeLayout(after, name);
 }

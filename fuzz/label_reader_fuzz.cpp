@@ -15,11 +15,7 @@ const wxString Folder = "/labels/mixes";
 
 bool SameRecord(const LabelRecord& a, const LabelRecord& b)
 {
-    return a.text == b.text && a.style == b.style && a.imagePath == b.imagePath &&
-           a.frontHideLine == b.frontHideLine && a.backHideLine == b.backHideLine &&
-           a.fullSheet == b.fullSheet && a.datLabel == b.datLabel && a.topLeft == b.topLeft &&
-           a.topRight == b.topRight && a.bottomLeft == b.bottomLeft &&
-           a.bottomRight == b.bottomRight;
+    return a.text == b.text && a.style == b.style && a.imagePath == b.imagePath && a.layout == b.layout;
 }
 
 LabelReadResult WriteAndRead(const LabelRecord& record)

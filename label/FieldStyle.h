@@ -21,6 +21,11 @@ struct FieldStyle
     wxColour colour = wxColour(0, 0, 0);
     wxTextAttrAlignment align = wxTEXT_ALIGNMENT_LEFT;
 
+    // The sizes a font is made at. A label file's sizes are held to them on reading, so
+    // that what the renderer derives from a size (one point smaller) stays in range.
+    static constexpr int MinPointSize = 1;
+    static constexpr int MaxPointSize = 400;
+
     // Default of the track entries (left) and of the title and details (centred).
     static FieldStyle Track() { return FieldStyle(); }
     static FieldStyle Header()
@@ -30,11 +35,10 @@ struct FieldStyle
         return s;
     }
 
-    // The font this style stands for, at the given point size. A hand-edited file may
-    // ask for any size; the style keeps it, the font gets a usable one.
+    // The font this style stands for, at the given point size, held to the sizes above.
     wxFont MakeFont(int size) const
     {
-        return wxFont(wxFontInfo(std::clamp(size, 1, 400))
+        return wxFont(wxFontInfo(std::clamp(size, MinPointSize, MaxPointSize))
                           .Family(family)
                           .FaceName(face)
                           .Style(style)

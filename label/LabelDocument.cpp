@@ -7,6 +7,26 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(LabelDocument, wxDocument);
 
+namespace
+{
+// One change of the layout options as an undo step; the view brings the fields and
+// check marks in line. Done even when nothing changed, as the menu has toggled its
+// item already.
+class LayoutStep : public SettingsStep<LabelDocument, LayoutOptions>
+{
+public:
+    using SettingsStep::SettingsStep;
+
+private:
+    void Apply(const LayoutOptions& layout) override
+    {
+        m_doc->SetLayout(layout, StepKey());
+        if (wxView* view = m_doc->GetFirstView())
+            view->OnUpdate(nullptr, nullptr);
+    }
+};
+} // namespace
+
 LabelFields* LabelDocument::GetFields() const
 {
     wxView* view = GetFirstView();
@@ -79,11 +99,30 @@ void LabelDocument::FollowHistory()
         wxDocument::Modify(true); // the flag only: each field keeps the edit mark its step left
 }
 
+void LabelDocument::ChangeLayout(const LayoutOptions& after, const wxString& name)
+{
+    auto* step = new LayoutStep(this, name, m_layout, after);
+    if (LabelHistory* history = GetHistory())
+    {
+        history->Submit(step);
+        return;
+    }
+    step->Do();
+    delete step;
+    Modify(true);
+}
+
+void LabelDocument::SetPicture(ImageSlot slot, const wxString& path, const wxImage& image, const UndoStepKey&)
+{
+    m_content.imagePath[slot] = path;
+    m_content.image[slot] = image;
+}
+
 LabelRecord LabelDocument::CurrentRecord() const
 {
     const LabelFields* fields = GetFields();
     return RecordWithTexts(
-        [&](int entry) { return fields ? fields->GetEntryValue(entry) : content.EntryText(entry); });
+        [&](int entry) { return fields ? fields->GetEntryValue(entry) : m_content.EntryText(entry); });
 }
 
 LabelRecord LabelDocument::RecordWithTexts(const std::function<wxString(int entry)>& text) const
@@ -96,14 +135,7 @@ LabelRecord LabelDocument::RecordWithTexts(const std::function<wxString(int entr
         if (fields)
             record.style[entry] = fields->GetEntryStyle(entry);
     }
-    record.imagePath = content.imagePath;
-    record.frontHideLine = frontHideLine;
-    record.backHideLine = backHideLine;
-    record.fullSheet = fullSheet;
-    record.datLabel = datLabel;
-    record.topLeft = topLeft;
-    record.topRight = topRight;
-    record.bottomLeft = bottomLeft;
-    record.bottomRight = bottomRight;
+    record.imagePath = m_content.imagePath;
+    record.layout = m_layout;
     return record;
 }

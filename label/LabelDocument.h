@@ -1,7 +1,8 @@
 #pragma once
 
 #include "label/LabelContent.h"
-#include "label/RecoveryStore.h"
+#include "label/LayoutOptions.h"
+#include "label/RecoveryInfo.h"
 
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 class LabelFields;
 class LabelHistory;
 class MDIChild;
+class UndoStepKey;
 
 class LabelDocument : public wxDocument
 {
@@ -50,15 +52,24 @@ public:
     // The label's file as the label last read or wrote it.
     const FileStamp& GetDiskStamp() const { return m_diskStamp; }
 
-    LabelContent content;
-    bool frontHideLine = false;
-    bool backHideLine = false;
-    bool fullSheet = false;
-    bool datLabel = false;
-    bool topLeft = false;
-    bool topRight = false;
-    bool bottomLeft = false;
-    bool bottomRight = false;
+    // What the label holds besides its entries' styles, and how it is laid out. Read
+    // freely; they change only through the operations below.
+    const LabelContent& GetContent() const { return m_content; }
+    const LayoutOptions& GetLayout() const { return m_layout; }
+
+    // Gives the label these layout options as one undo step named `name` (the Edit menu's
+    // "Undo <name>"), which marks it modified; the views follow. Without a history the
+    // label takes them and is marked modified.
+    void ChangeLayout(const LayoutOptions& after, const wxString& name);
+
+    // The string the entry field of `entry` binds its validator to: the frame copies the
+    // field's text into it at every save and drawing, and out of it at every open.
+    wxString* FieldText(int entry) { return &m_content.EntryText(entry); }
+
+    // For undo steps, which the history marks modified: the change alone, without a step
+    // of its own. Views are not told; the step updates them when it is done.
+    void SetLayout(const LayoutOptions& layout, const UndoStepKey&) { m_layout = layout; }
+    void SetPicture(ImageSlot slot, const wxString& path, const wxImage& image, const UndoStepKey&);
 
 private:
     void FollowHistory();
@@ -69,6 +80,9 @@ private:
     // A label file read, and its pictures loading, while the editor frame is made.
     struct OpeningLabel;
     std::unique_ptr<OpeningLabel> m_opening;
+
+    LabelContent m_content;
+    LayoutOptions m_layout;
 
     unsigned long m_changeCount = 0;
     long long m_lastChangeMs = 0;

@@ -74,10 +74,10 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     LabelFields* fields = GetFields();
     if (fields)
         fields->TakeFieldTexts();
-    content.title.Trim(true);
-    content.details.Trim(true);
+    m_content.title.Trim(true);
+    m_content.details.Trim(true);
 
-    const LabelRecord record = RecordWithTexts([&](int entry) { return content.EntryText(entry); });
+    const LabelRecord record = RecordWithTexts([&](int entry) { return m_content.EntryText(entry); });
 
     const RunningProgram* program = RunningProgram::Get();
     const wxString productVersion = program ? program->GetVersionInfo().GetProductVersion() : wxString();
@@ -108,8 +108,8 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
 
 bool LabelDocument::OnOpenDocument(const wxString& filename)
 {
-    fullSheet = false;
-    datLabel = false;
+    m_layout.fullSheet = false;
+    m_layout.datLabel = false;
     SetMainStatusText("Loading...", 1);
 
     LabelFields* fields = GetFields();
@@ -133,7 +133,7 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     const LabelRecord& record = result.record;
     for (int entry = 0; entry < Entry::Count; ++entry)
     {
-        content.EntryText(entry) = record.text[entry];
+        m_content.EntryText(entry) = record.text[entry];
         if (fields)
             fields->SetEntryStyle(entry, record.style[entry]);
     }
@@ -141,14 +141,10 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     if (!result.colourValues.empty())
         SetMainStatusText(result.colourValues.back(), 0);
 
-    frontHideLine = record.frontHideLine;
-    backHideLine = record.backHideLine;
-    datLabel = record.datLabel;
-    fullSheet = record.fullSheet;
-    topLeft = record.topLeft;
-    topRight = record.topRight;
-    bottomLeft = record.bottomLeft;
-    bottomRight = record.bottomRight;
+    m_layout = record.layout;
+    // A DAT label has no full-sheet form (a file may set both).
+    if (m_layout.datLabel)
+        m_layout.fullSheet = false;
 
     if (!opening->pictures)
         opening->pictures = std::make_unique<PictureLoad>(PictureRequests(record, &opening->slots));
@@ -161,7 +157,7 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
         // A field holds fewer characters than a file can (a GTK entry 65,534); what it
         // cut is gone for the next save, so it counts as ignored.
         for (int entry = 0; entry < Entry::Count && !excess; ++entry)
-            excess = fields->GetEntryValue(entry) != content.EntryText(entry);
+            excess = fields->GetEntryValue(entry) != m_content.EntryText(entry);
     }
     // The pictures last, so that the fields are filled while they decode. One that
     // cannot be read (or is far too large) leaves its slot empty, and the loader says why.
@@ -169,8 +165,8 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     opening->pictures->Finish(pictures);
     for (size_t i = 0; i < opening->slots.size(); ++i)
     {
-        content.imagePath[opening->slots[i]] = record.imagePath[opening->slots[i]];
-        content.image[opening->slots[i]] = pictures[i];
+        m_content.imagePath[opening->slots[i]] = record.imagePath[opening->slots[i]];
+        m_content.image[opening->slots[i]] = pictures[i];
     }
     UpdateAllViews();
     SetDocumentSaved(true);

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <utility>
 #include <tinyxml2.h>
 #include <wx/colour.h>
 #include <wx/filename.h>
@@ -234,17 +233,6 @@ void ApplyStyle(const XMLElement& element, int entry, LabelReadResult& result)
     result.record.style[entry] = style;
 }
 
-void ReadFlags(const XMLElement& label, LabelRecord& record)
-{
-    auto shown = [&label](const char* name) {
-        const char* value = label.Attribute(name);
-        return value && (std::strcmp(value, "true") == 0 || std::strcmp(value, "yes") == 0);
-    };
-    record.frontHideLine = shown("FrontHideLine");
-    record.backHideLine = shown("BackHideLine");
-    record.datLabel = label.Attribute("DAT") != nullptr;
-}
-
 // Read only when the first child of title is an element: "left" is the title,
 // any other name the details.
 void ReadTitle(const XMLElement* title, LabelReadResult& result)
@@ -282,7 +270,7 @@ void ReadSide(const XMLNode& side, bool front, int sideIndex, LabelReadResult& r
             ApplyStyle(*element, entry, result);
         // Text in row 5 alone keeps the normal size: labels have always opened that way.
         if (!front && row >= 6 && !result.record.text[entry].empty())
-            result.record.fullSheet = true;
+            result.record.layout.fullSheet = true;
     }
 }
 
@@ -312,24 +300,6 @@ void ReadGraphics(const XMLElement* graphics, const wxString& labelFolder, Label
         wxFileName path(FromUtf8Lossy(first->Value()));
         path.MakeAbsolute(labelFolder);
         record.imagePath[slot] = path.GetFullPath();
-    }
-}
-
-void ReadPosition(const XMLElement* position, LabelRecord& record)
-{
-    if (!position)
-        return;
-    for (const tinyxml2::XMLAttribute* a = position->FirstAttribute(); a; a = a->Next())
-    {
-        const char* name = a->Name();
-        if (std::strcmp(name, "top-left") == 0)
-            record.topLeft = true;
-        else if (std::strcmp(name, "top-right") == 0)
-            record.topRight = true;
-        else if (std::strcmp(name, "bottom-left") == 0)
-            record.bottomLeft = true;
-        else if (std::strcmp(name, "bottom-right") == 0)
-            record.bottomRight = true;
     }
 }
 
@@ -431,22 +401,59 @@ public:
     }
 };
 
-void WritePosition(XMLElement& label, const LabelRecord& record)
+// ---- Layout options ----
+
+// How the file keeps an option: as an attribute of the label element (element null) or of
+// a child element, which is written only when it holds an option that is set.
+struct StoredOption
 {
-    const std::pair<bool, const char*> corners[] = {
-        {record.topLeft, "top-left"},
-        {record.topRight, "top-right"},
-        {record.bottomLeft, "bottom-left"},
-        {record.bottomRight, "bottom-right"},
-    };
-    XMLElement* position = nullptr;
-    for (const auto& [set, name] : corners)
+    bool LayoutOptions::*member;
+    const char* element;
+    const char* attribute;
+    enum Rule
     {
-        if (!set)
+        TrueOrYes, // set when the value is "true" or "yes"
+        Present    // set by the attribute whatever its value
+    } rule;
+};
+
+// Every option the file keeps, in the order they are written; an option is written, as
+// "true", only when it is set. The full-sheet size is not stored: text in the back rows
+// that only a full sheet has makes a label full-sheet (see ReadSide).
+const StoredOption StoredOptions[] = {
+    {&LayoutOptions::datLabel, nullptr, "DAT", StoredOption::TrueOrYes},
+    {&LayoutOptions::frontHideLine, nullptr, "FrontHideLine", StoredOption::TrueOrYes},
+    {&LayoutOptions::backHideLine, nullptr, "BackHideLine", StoredOption::TrueOrYes},
+    {&LayoutOptions::topLeft, "position", "top-left", StoredOption::Present},
+    {&LayoutOptions::topRight, "position", "top-right", StoredOption::Present},
+    {&LayoutOptions::bottomLeft, "position", "bottom-left", StoredOption::Present},
+    {&LayoutOptions::bottomRight, "position", "bottom-right", StoredOption::Present},
+};
+
+void ReadOptions(const XMLElement& label, LayoutOptions& options)
+{
+    for (const StoredOption& stored : StoredOptions)
+    {
+        const XMLElement* element = stored.element ? label.FirstChildElement(stored.element) : &label;
+        const char* value = element ? element->Attribute(stored.attribute) : nullptr;
+        const bool set = stored.rule == StoredOption::Present
+                             ? value != nullptr
+                             : value && (std::strcmp(value, "true") == 0 || std::strcmp(value, "yes") == 0);
+        if (set)
+            options.*stored.member = true;
+    }
+}
+
+void WriteOptions(XMLElement& label, const LayoutOptions& options)
+{
+    for (const StoredOption& stored : StoredOptions)
+    {
+        if (!(options.*stored.member))
             continue;
-        if (!position)
-            position = label.InsertNewChildElement("position");
-        position->SetAttribute(name, "true");
+        XMLElement* element = &label;
+        if (stored.element && !(element = label.FirstChildElement(stored.element)))
+            element = label.InsertNewChildElement(stored.element);
+        element->SetAttribute(stored.attribute, "true");
     }
 }
 
@@ -476,7 +483,7 @@ void ReadStyleAttributes(const XMLElement& element, FieldStyle& style,
                          std::vector<wxString>* colourValues)
 {
     if (const char* size = element.Attribute("ptsize"))
-        style.pointSize = LeadingInteger(size);
+        style.pointSize = std::clamp(LeadingInteger(size), FieldStyle::MinPointSize, FieldStyle::MaxPointSize);
     if (const char* family = element.Attribute("family"); family && *family)
     {
         const NamedValue* found = FindNamed(Families, family);
@@ -536,11 +543,10 @@ LabelReadResult ReadLabelXml(const char* data, std::size_t size, const wxString&
         result.error = "The file has no label element.";
         return result;
     }
-    ReadFlags(*label, result.record);
+    ReadOptions(*label, result.record.layout);
     ReadTitle(label->FirstChildElement("title"), result);
     ReadDetails(label->FirstChildElement("details"), result);
     ReadGraphics(label->FirstChildElement("graphics"), labelFolder, result.record);
-    ReadPosition(label->FirstChildElement("position"), result.record);
     result.ok = true;
     return result;
 }
@@ -574,15 +580,9 @@ std::string WriteLabelXml(const LabelRecord& record, const wxString& labelFolder
     doc.SetBOM(false);
 
     XMLElement* label = doc.FirstChildElement("label");
-    if (record.datLabel)
-        label->SetAttribute("DAT", "true");
     XMLElement* title = label->FirstChildElement("title");
     WriteHeader(*title, record, Entry::Title, "left");
     WriteHeader(*title, record, Entry::Details, "right");
-    if (record.frontHideLine)
-        label->SetAttribute("FrontHideLine", "true");
-    if (record.backHideLine)
-        label->SetAttribute("BackHideLine", "true");
 
     XMLElement* details = label->FirstChildElement("details");
     XMLElement* front = details->InsertNewChildElement("front");
@@ -593,7 +593,7 @@ std::string WriteLabelXml(const LabelRecord& record, const wxString& labelFolder
     WriteSide(*back, "right", record, Entry::BackRight(0));
 
     WriteGraphics(*label->InsertNewChildElement("graphics"), record, labelFolder);
-    WritePosition(*label, record);
+    WriteOptions(*label, record.layout);
 
     LabelPrinter printer;
     doc.Print(&printer);

@@ -17,6 +17,16 @@ public:
     virtual bool Continue(const BurstStep& next) = 0;
 };
 
+template <class Document, class Settings> class SettingsStep;
+
+// What lets an undo step change a label's state without recording a step of its own
+// (the history marks the label when the step is done or undone): only steps make one.
+class UndoStepKey
+{
+    template <class Document, class Settings> friend class SettingsStep;
+    UndoStepKey() {} // user-provided, so that no one else can brace-initialise a key
+};
+
 // A step that sets a group of a label's settings from one state to another: Apply
 // brings the label to the given state. Do is kept in the history only when the two
 // states differ; it still applies, so that what the user toggled is brought in line.
@@ -41,6 +51,7 @@ public:
 
 protected:
     virtual void Apply(const Settings& target) = 0;
+    static UndoStepKey StepKey() { return UndoStepKey(); }
 
     Document* m_doc;
 

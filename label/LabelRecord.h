@@ -1,6 +1,7 @@
 #pragma once
 
 #include "label/FieldStyle.h"
+#include "label/LayoutOptions.h"
 
 #include <array>
 #include <wx/string.h>
@@ -41,14 +42,7 @@ struct LabelRecord
     std::array<FieldStyle, Entry::Count> style = DefaultStyles();
     std::array<wxString, SlotCount> imagePath; // absolute paths (empty: no picture)
 
-    bool frontHideLine = false;
-    bool backHideLine = false;
-    bool fullSheet = false;
-    bool datLabel = false;
-    bool topLeft = false;
-    bool topRight = false;
-    bool bottomLeft = false;
-    bool bottomRight = false;
+    LayoutOptions layout;
 
     static std::array<FieldStyle, Entry::Count> DefaultStyles()
     {

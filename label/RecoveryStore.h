@@ -8,6 +8,8 @@
 // id and start time, locked for as long as the instance runs) and per unsaved label a
 // snapshot "<instance>-<n>.lbl" (the label file) with its sidecar "<instance>-<n>.info".
 
+#include "label/RecoveryInfo.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,29 +18,6 @@
 #include <thread>
 #include <vector>
 #include <wx/string.h>
-
-// What a label file on disk looked like when the label last read or wrote it.
-struct FileStamp
-{
-    long long mtimeNs = -1; // -1: no such file (or never looked at)
-    long long size = -1;
-
-    bool Known() const { return mtimeNs >= 0; }
-    bool operator==(const FileStamp& other) const { return mtimeNs == other.mtimeNs && size == other.size; }
-    bool operator!=(const FileStamp& other) const { return !(*this == other); }
-};
-FileStamp StampOfFile(const wxString& path);
-
-// The sidecar of a snapshot.
-struct RecoveryInfo
-{
-    wxString file;        // the label's file, empty when it was never saved
-    wxString title;       // the label's title as its frame shows it
-    long long changedMs = 0; // the time of the last change, ms since the epoch
-    FileStamp fileStamp;  // the file as the label last read or wrote it
-};
-std::string WriteRecoveryInfo(const RecoveryInfo& info);
-bool ReadRecoveryInfo(const std::string& text, RecoveryInfo& info);
 
 // $XDG_STATE_HOME/quillbox/recovery, or ~/.local/state/quillbox/recovery.
 wxString DefaultRecoveryFolder();

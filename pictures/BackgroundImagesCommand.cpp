@@ -5,6 +5,7 @@
 #include "pictures/labelOptions.h"
 
 #include <array>
+#include <optional>
 #include <wx/docmdi.h>
 #include <wx/docview.h>
 #include <wx/intl.h>
@@ -37,17 +38,20 @@ struct PictureSettings
     std::array<bool, SlotCount> hasPicture;
     bool frontHideLine, backHideLine;
 
-    static PictureSettings Of(const LabelDocument& doc)
+    static PictureSettings Of(const std::array<wxString, SlotCount>& paths,
+                              const std::array<wxImage, SlotCount>& images, const LayoutOptions& layout)
     {
         PictureSettings s;
+        s.path = paths;
         for (int slot = 0; slot < SlotCount; ++slot)
-        {
-            s.path[slot] = doc.content.imagePath[slot];
-            s.hasPicture[slot] = IsValidPicture(doc.content.image[slot]);
-        }
-        s.frontHideLine = doc.frontHideLine;
-        s.backHideLine = doc.backHideLine;
+            s.hasPicture[slot] = IsValidPicture(images[slot]);
+        s.frontHideLine = layout.frontHideLine;
+        s.backHideLine = layout.backHideLine;
         return s;
+    }
+    static PictureSettings Of(const LabelDocument& doc)
+    {
+        return Of(doc.GetContent().imagePath, doc.GetContent().image, doc.GetLayout());
     }
     bool operator==(const PictureSettings& o) const
     {
@@ -56,39 +60,54 @@ struct PictureSettings
     }
 };
 
-// The background images dialog's OK as an undo step. A picture that has to come back is
-// read again from its path (the loader says so when the file is gone), so the history
-// stays small however large the pictures are.
+// The background images dialog's OK as an undo step. Done the first time, it takes the
+// pictures the dialog loaded; a picture that has to come back later is read again from
+// its path (the loader says so when the file is gone), so the history stays small
+// however large the pictures are.
 class PicturesStep : public SettingsStep<LabelDocument, PictureSettings>
 {
 public:
-    PicturesStep(LabelDocument* doc, const PictureSettings& before, const PictureSettings& after)
-        : SettingsStep(doc, _("Background Images"), before, after)
+    PicturesStep(LabelDocument* doc, const PictureSettings& before, const PictureSettings& after,
+                 const std::array<wxImage, SlotCount>& chosen)
+        : SettingsStep(doc, _("Background Images"), before, after), m_chosen(chosen)
     {
     }
 
 private:
     void Apply(const PictureSettings& target) override
     {
-        const PictureSettings now = PictureSettings::Of(*m_doc);
-        if (now == target)
-            return; // done already (the dialog's OK applied it with the pictures it loaded)
-        LabelContent& content = m_doc->content;
-        for (int slot = 0; slot < SlotCount; ++slot)
+        const LabelContent& content = m_doc->GetContent();
+        if (m_chosen)
         {
-            const bool same = now.path[slot] == target.path[slot] && now.hasPicture[slot] == target.hasPicture[slot];
-            content.imagePath[slot] = target.path[slot];
-            if (same)
-                continue;
-            content.image[slot] = wxImage();
-            if (target.hasPicture[slot] && !target.path[slot].empty())
-                LoadBackgroundPicture(target.path[slot], content.image[slot]);
+            for (int slot = 0; slot < SlotCount; ++slot)
+                m_doc->SetPicture(static_cast<ImageSlot>(slot), target.path[slot], (*m_chosen)[slot], StepKey());
+            m_chosen.reset();
         }
-        m_doc->frontHideLine = target.frontHideLine;
-        m_doc->backHideLine = target.backHideLine;
+        else
+        {
+            const PictureSettings now = PictureSettings::Of(*m_doc);
+            if (now == target)
+                return;
+            for (int slot = 0; slot < SlotCount; ++slot)
+            {
+                const bool same =
+                    now.path[slot] == target.path[slot] && now.hasPicture[slot] == target.hasPicture[slot];
+                wxImage image = same ? content.image[slot] : wxImage();
+                if (!same && target.hasPicture[slot] && !target.path[slot].empty())
+                    LoadBackgroundPicture(target.path[slot], image);
+                m_doc->SetPicture(static_cast<ImageSlot>(slot), target.path[slot], image, StepKey());
+            }
+        }
+        LayoutOptions layout = m_doc->GetLayout();
+        layout.frontHideLine = target.frontHideLine;
+        layout.backHideLine = target.backHideLine;
+        m_doc->SetLayout(layout, StepKey());
         m_doc->UpdateAllViews();
         RefreshPreviews(m_doc);
     }
+
+    // The pictures the dialog showed, until the step is first done.
+    std::optional<std::array<wxImage, SlotCount>> m_chosen;
 };
 } // namespace
 
@@ -98,7 +117,8 @@ void SelectBackgroundImages(wxMDIParentFrame& mainFrame)
     auto* doc = child ? wxDynamicCast(child->GetDocument(), LabelDocument) : nullptr;
     if (!doc)
         return;
-    LabelContent& content = doc->content;
+    const LabelContent& content = doc->GetContent();
+    const LayoutOptions& layout = doc->GetLayout();
 
     labelOptions dialog;
     dialog.SetFrontPath(content.imagePath[SlotFront]);
@@ -108,9 +128,9 @@ void SelectBackgroundImages(wxMDIParentFrame& mainFrame)
     dialog.SetBackRightPath(content.imagePath[SlotBackRight]);
     dialog.SetUseFrontRight(IsValidPicture(content.image[SlotFrontRight]));
     dialog.SetUseBackRight(IsValidPicture(content.image[SlotBackRight]));
-    dialog.SetDatLabel(doc->datLabel);
-    dialog.SetFrontHideSeparator(doc->frontHideLine);
-    dialog.SetBackHideSeparator(doc->backHideLine);
+    dialog.SetDatLabel(layout.datLabel);
+    dialog.SetFrontHideSeparator(layout.frontHideLine);
+    dialog.SetBackHideSeparator(layout.backHideLine);
     dialog.Create(&mainFrame, 10075, _("Options"), wxDefaultPosition, wxSize(450, 450),
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     dialog.TransferDataToWindow();
@@ -126,50 +146,53 @@ void SelectBackgroundImages(wxMDIParentFrame& mainFrame)
                          dialog.GetBackPath() != content.imagePath[SlotBack] ||
                          useBackRight != IsValidPicture(content.image[SlotBackRight]) ||
                          dialog.GetBackRightPath() != content.imagePath[SlotBackRight] ||
-                         dialog.GetFrontHideSeparator() != doc->frontHideLine ||
-                         dialog.GetBackHideSeparator() != doc->backHideLine;
+                         dialog.GetFrontHideSeparator() != layout.frontHideLine ||
+                         dialog.GetBackHideSeparator() != layout.backHideLine;
     if (!differs)
         return;
 
-    const PictureSettings before = PictureSettings::Of(*doc);
-    LabelHistory* history = doc->GetHistory();
-    if (!history)
-        doc->Modify(true);
-    doc->frontHideLine = dialog.GetFrontHideSeparator();
-    doc->backHideLine = dialog.GetBackHideSeparator();
-    content.imagePath[SlotFront] = dialog.GetFrontPath();
+    // The label as the dialog leaves it: the dialog's own picture (shared, not
+    // duplicated) where it shows one, none where the slot is cleared, else the label's.
+    std::array<wxString, SlotCount> paths = content.imagePath;
+    std::array<wxImage, SlotCount> images = content.image;
+    paths[SlotFront] = dialog.GetFrontPath();
     if (useFrontRight)
-        content.imagePath[SlotFrontRight] = dialog.GetFrontRightPath();
+        paths[SlotFrontRight] = dialog.GetFrontRightPath();
     else
     {
-        content.imagePath[SlotFrontRight].clear();
-        content.image[SlotFrontRight] = wxImage();
+        paths[SlotFrontRight].clear();
+        images[SlotFrontRight] = wxImage();
     }
-    content.imagePath[SlotSpine] = dialog.GetSpinePath();
-    content.imagePath[SlotBack] = dialog.GetBackPath();
+    paths[SlotSpine] = dialog.GetSpinePath();
+    paths[SlotBack] = dialog.GetBackPath();
     if (useBackRight)
-        content.imagePath[SlotBackRight] = dialog.GetBackRightPath();
+        paths[SlotBackRight] = dialog.GetBackRightPath();
     else
     {
-        content.imagePath[SlotBackRight].clear();
-        content.image[SlotBackRight] = wxImage();
+        paths[SlotBackRight].clear();
+        images[SlotBackRight] = wxImage();
     }
-
     for (int i = 0; i < SlotCount; ++i)
     {
         const auto slot = static_cast<ImageSlot>(i);
         const bool inUse = slot == SlotFrontRight ? useFrontRight : slot == SlotBackRight ? useBackRight : true;
         const wxImage& chosen = dialog.GetPicture(slot);
         if (inUse && IsValidPicture(chosen))
-            content.image[slot] = chosen; // shared with the dialog's copy, not duplicated
-        else if (content.imagePath[slot].empty())
-            content.image[slot] = wxImage();
+            images[slot] = chosen;
+        else if (paths[slot].empty())
+            images[slot] = wxImage();
     }
+    LayoutOptions after = layout;
+    after.frontHideLine = dialog.GetFrontHideSeparator();
+    after.backHideLine = dialog.GetBackHideSeparator();
 
-    doc->UpdateAllViews();
-    RefreshPreviews(doc);
-    // The dialog's pictures are in place; the step records the change (and marks the
-    // label modified) without reading them again.
-    if (history)
-        history->Submit(new PicturesStep(doc, before, PictureSettings::Of(*doc)));
+    auto* step = new PicturesStep(doc, PictureSettings::Of(*doc), PictureSettings::Of(paths, images, after), images);
+    if (LabelHistory* history = doc->GetHistory())
+    {
+        history->Submit(step);
+        return;
+    }
+    doc->Modify(true);
+    step->Do();
+    delete step;
 }

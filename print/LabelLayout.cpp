@@ -14,13 +14,13 @@ LayoutRect PlaceCard(const LabelLayoutInput& in, bool dat, bool fullSheet)
         return {9, 9, 207, 216}; // the sheet position does not apply to DAT labels
     const int height = fullSheet ? 404 : 273;
     // A hand-edited file may set several corners: the first one in this order wins.
-    if (in.topLeft)
+    if (in.layout.topLeft)
         return {0, 72, 288, height};
-    if (in.topRight)
+    if (in.layout.topRight)
         return {288, 72, 288, height};
-    if (in.bottomLeft)
+    if (in.layout.bottomLeft)
         return {0, 432, 288, height};
-    if (in.bottomRight)
+    if (in.layout.bottomRight)
         return {288, 432, 288, height};
     return {9, 9, 288, height};
 }
@@ -29,8 +29,8 @@ LayoutRect PlaceCard(const LabelLayoutInput& in, bool dat, bool fullSheet)
 LabelLayout LabelLayout::Compute(const LabelLayoutInput& in)
 {
     // A DAT label has no full-sheet form; DAT wins when both flags are set.
-    const bool dat = in.datLabel;
-    const bool fullSheet = in.fullSheet && !dat;
+    const bool dat = in.layout.datLabel;
+    const bool fullSheet = in.layout.fullSheet && !dat;
 
     LabelLayout l;
     l.card = PlaceCard(in, dat, fullSheet);
@@ -74,10 +74,10 @@ LabelLayout LabelLayout::Compute(const LabelLayoutInput& in)
     }
 
     l.frontFold = {x0 + w - 1, fold1, x0, fold1};
-    if (!dat && !in.frontHideLine)
+    if (!dat && !in.layout.frontHideLine)
         l.frontSeparator = LayoutLine{x0 + hw, y0 + 20, x0 + hw, fold1};
     l.backFold = {x0 + w - 1, fold2, x0, fold2};
-    if (!dat && !in.backHideLine)
+    if (!dat && !in.layout.backHideLine)
         l.backSeparator = LayoutLine{x0 + hw, fold2, x0 + hw, y0 + h - 1};
 
     // Details never count on a DAT label, so an empty DAT title falls back to the
@@ -142,8 +142,8 @@ LayoutRect LabelLayout::LargestPictureRect(ImageSlot slot)
         for (bool rightPictures : {false, true})
         {
             LabelLayoutInput in;
-            in.fullSheet = size == 1;
-            in.datLabel = size == 2;
+            in.layout.fullSheet = size == 1;
+            in.layout.datLabel = size == 2;
             in.picture.fill(true);
             in.picture[SlotFrontRight] = in.picture[SlotBackRight] = rightPictures;
             for (const PicturePlacement& placed : Compute(in).pictures)

@@ -8,8 +8,9 @@
 #include <wx/textctrl.h>
 
 // Where everything of a printed card goes, in integer points (1/72 inch) with the
-// origin at the top-left of the printable area. Computed from flags only, so the
-// geometry can be checked without a drawing context; the renderer walks it.
+// origin at the top-left of the printable area. Computed from the label's options and
+// what it holds, so the geometry can be checked without a drawing context; the renderer
+// walks it.
 
 struct LayoutRect
 {
@@ -97,14 +98,7 @@ struct SpinePlacement
 
 struct LabelLayoutInput
 {
-    bool fullSheet = false;
-    bool datLabel = false;
-    bool topLeft = false;
-    bool topRight = false;
-    bool bottomLeft = false;
-    bool bottomRight = false;
-    bool frontHideLine = false;
-    bool backHideLine = false;
+    LayoutOptions layout;
     bool hasTitle = false;   // the title text is not empty
     bool hasDetails = false; // the details text is not empty
     std::array<bool, SlotCount> picture{}; // loaded with a non-zero size

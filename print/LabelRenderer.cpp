@@ -11,7 +11,7 @@
 #include <wx/pen.h>
 
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, EntryStyles styles)
-    : LabelRenderer(dc, doc, doc.content, std::move(styles))
+    : LabelRenderer(dc, doc, doc.GetContent(), std::move(styles))
 {
 }
 
@@ -29,20 +29,13 @@ LabelRenderer::LabelRenderer(wxDC& dc, const LabelLayoutInput& layout, const Lab
 
 LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc)
 {
-    return LayoutInput(doc, doc.content);
+    return LayoutInput(doc, doc.GetContent());
 }
 
 LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc, const LabelContent& content)
 {
     LabelLayoutInput in;
-    in.fullSheet = doc.fullSheet;
-    in.datLabel = doc.datLabel;
-    in.topLeft = doc.topLeft;
-    in.topRight = doc.topRight;
-    in.bottomLeft = doc.bottomLeft;
-    in.bottomRight = doc.bottomRight;
-    in.frontHideLine = doc.frontHideLine;
-    in.backHideLine = doc.backHideLine;
+    in.layout = doc.GetLayout();
     in.hasTitle = !content.title.empty();
     in.hasDetails = !content.details.empty();
     for (int slot = 0; slot < SlotCount; ++slot)

@@ -4,28 +4,28 @@
 
 bool FitsSheetCorner(const LabelLayoutInput& label)
 {
-    return !label.fullSheet && !label.datLabel;
+    return !label.layout.fullSheet && !label.layout.datLabel;
 }
 
 std::optional<SheetCorner> NamedCorner(const LabelLayoutInput& label)
 {
-    if (label.topLeft)
+    if (label.layout.topLeft)
         return SheetCorner::TopLeft;
-    if (label.topRight)
+    if (label.layout.topRight)
         return SheetCorner::TopRight;
-    if (label.bottomLeft)
+    if (label.layout.bottomLeft)
         return SheetCorner::BottomLeft;
-    if (label.bottomRight)
+    if (label.layout.bottomRight)
         return SheetCorner::BottomRight;
     return std::nullopt;
 }
 
 LabelLayoutInput AtSheetCorner(LabelLayoutInput label, SheetCorner corner)
 {
-    label.topLeft = corner == SheetCorner::TopLeft;
-    label.topRight = corner == SheetCorner::TopRight;
-    label.bottomLeft = corner == SheetCorner::BottomLeft;
-    label.bottomRight = corner == SheetCorner::BottomRight;
+    label.layout.topLeft = corner == SheetCorner::TopLeft;
+    label.layout.topRight = corner == SheetCorner::TopRight;
+    label.layout.bottomLeft = corner == SheetCorner::BottomLeft;
+    label.layout.bottomRight = corner == SheetCorner::BottomRight;
     return label;
 }
 

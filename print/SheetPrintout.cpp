@@ -23,7 +23,7 @@ void DrawSheet(wxDC& dc, const std::vector<SheetLabel>& labels, const SheetSlots
         const SheetLabel& label = labels[index];
         const LabelLayoutInput placed = AtSheetCorner(LabelRenderer::LayoutInput(*label.doc), SheetCorners[slot]);
         // The pictures are the ones the label holds: drawn, not loaded again.
-        LabelRenderer(dc, placed, label.doc->content, label.styles).Draw();
+        LabelRenderer(dc, placed, label.doc->GetContent(), label.styles).Draw();
     }
 }
 

@@ -32,7 +32,7 @@ void ImportTrackList(wxWindow* parent, MDIChild* frame)
     TrackImportDialog dialog;
     dialog.SetTracks(tracks);
     // A DAT label prints 14 front rows and no right-hand list.
-    dialog.SetFrontRows(doc->datLabel ? FrontRows{14, 0} : FrontRows());
+    dialog.SetFrontRows(doc->GetLayout().datLabel ? FrontRows{14, 0} : FrontRows());
     dialog.SetCurrentHeader(frame->Field(Entry::Title)->GetValue(), frame->Field(Entry::Details)->GetValue());
     dialog.Create(parent, wxID_ANY, _("Import Track List"));
     if (dialog.ShowModal() != wxID_OK)

@@ -33,9 +33,9 @@ LabelRecord FullLabel()
         s.colour = e % 2 ? wxColour(255, 0, 0) : wxColour(18, 52, 86);
         s.align = e % 3 ? wxTEXT_ALIGNMENT_LEFT : wxTEXT_ALIGNMENT_RIGHT;
     }
-    record.fullSheet = true;
-    record.frontHideLine = true;
-    record.topLeft = true;
+    record.layout.fullSheet = true;
+    record.layout.frontHideLine = true;
+    record.layout.topLeft = true;
     return record;
 }
 

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "label/LabelDocument.h"
+#include "tests/support/LabelSetup.h"
 #include "editor/CardView.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
@@ -52,7 +53,7 @@ void RepaintAfterKeystroke(benchmark::State& state, bool pictures)
     MDIChild* editor = label->GetEditorFrame();
     if (pictures)
         for (int slot = 0; slot < SlotCount; ++slot)
-            label->content.image[slot] = Picture(slot);
+            LabelSetup::Picture(label, slot, Picture(slot));
     editor->Field(Entry::Title)->SetEntryText("Benchmark Mixtape");
     editor->Field(Entry::Details)->SetEntryText("Side A / Side B");
     for (int row = 0; row < Entry::Rows; ++row)

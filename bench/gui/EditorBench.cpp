@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
 #include "label/LabelDocument.h"
+#include "tests/support/LabelSetup.h"
 #include "label/LabelFile.h"
 #include "label/LabelHistory.h"
 #include "label/SafeFile.h"
@@ -171,7 +172,7 @@ wxString WriteBenchLabel()
         record.style[e].colour = wxColour(e, 2 * e, 3 * e);
         record.style[e].align = e % 2 ? wxTEXT_ALIGNMENT_RIGHT : wxTEXT_ALIGNMENT_CENTRE;
     }
-    record.fullSheet = true;
+    record.layout.fullSheet = true;
     wxString error;
     const wxString path = wxFileName::CreateTempFileName("qb-bench") + ".lbl";
     const std::string xml = WriteLabelXml(record, wxFileName(path).GetPath(), "1", "bench", &error);
@@ -309,7 +310,7 @@ void BM_MoveDownFullSheetUndoCost(benchmark::State& state)
 {
     auto* doc = wxStaticCast(OpenNewLabel(), LabelDocument);
     MDIChild* frame = doc->GetEditorFrame();
-    doc->fullSheet = true;
+    LabelSetup::Layout(doc, [&](LayoutOptions& l) { l.fullSheet = true; });
     doc->UpdateAllViews();
     for (int e = 0; e < Entry::Count; ++e)
         frame->Field(e)->SetEntryText(wxString::Format("Track number %d, a title of some length", e));

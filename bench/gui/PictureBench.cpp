@@ -149,7 +149,7 @@ void BM_OpenLabelWithFivePhotos(benchmark::State& state)
             state.SkipWithError("the label did not open");
             break;
         }
-        for (const wxImage& image : wxStaticCast(doc, LabelDocument)->content.image)
+        for (const wxImage& image : wxStaticCast(doc, LabelDocument)->GetContent().image)
             if (!image.IsOk())
                 state.SkipWithError("a picture did not load");
         CloseLabel(doc);

@@ -43,7 +43,7 @@ wxString WriteFullLabel(const wxString& folder)
         record.style[e].colour = wxColour(e, 2 * e, 3 * e);
         record.style[e].align = e % 2 ? wxTEXT_ALIGNMENT_RIGHT : wxTEXT_ALIGNMENT_CENTRE;
     }
-    record.fullSheet = true;
+    record.layout.fullSheet = true;
     wxString error;
     const wxString path = folder + "/full.lbl";
     const std::string xml = WriteLabelXml(record, folder, "1", "bench", &error);

@@ -7,6 +7,7 @@
 
 #include "app/QuillboxApp.h"
 #include "label/LabelDocument.h"
+#include "tests/support/LabelSetup.h"
 #include "pictures/PictureFile.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
@@ -74,8 +75,7 @@ TextEditView* LabelWithPictures(bool held = false)
     for (int slot = 0; slot < SlotCount; ++slot)
     {
         const wxImage full = Gradient(slot);
-        label->content.image[slot] =
-            held ? ReducePicture(full, LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))) : full;
+        LabelSetup::Picture(label, slot, held ? ReducePicture(full, LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))) : full);
     }
     view = wxStaticCast(doc->GetFirstView(), TextEditView);
     MDIChild* editor = view->GetEditorFrame();
@@ -108,7 +108,7 @@ void RescaleFloor(benchmark::State& state, double pixelsPerPoint, bool held = fa
 {
     TextEditView* view = LabelWithPictures(held);
     const std::vector<wxSize> sizes = PictureSizes(view, pixelsPerPoint);
-    const auto& images = view->GetLabelDocument()->content.image;
+    const auto& images = view->GetLabelDocument()->GetContent().image;
     const ImageSlot slots[] = {SlotFront, SlotFrontRight, SlotSpine, SlotBack, SlotBackRight};
     for (auto _ : state)
         for (size_t i = 0; i < sizes.size(); ++i)

@@ -7,6 +7,7 @@
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
 #include "label/LabelDocument.h"
+#include "tests/support/LabelSetup.h"
 #include "pictures/PictureFile.h"
 #include "print/LabelLayout.h"
 #include "print/PdfExport.h"
@@ -61,12 +62,15 @@ const std::vector<TextEditView*>& FourLabels()
         Settle();
         auto* label = wxStaticCast(doc, LabelDocument);
         for (int slot = 0; slot < SlotCount; ++slot)
-            label->content.image[slot] = ReducePicture(Picture(corner * SlotCount + slot),
-                                                       LabelLayout::PictureTarget(static_cast<ImageSlot>(slot)));
-        label->topLeft = corner == 0;
-        label->topRight = corner == 1;
-        label->bottomLeft = corner == 2;
-        label->bottomRight = corner == 3;
+            LabelSetup::Picture(label, slot,
+                                ReducePicture(Picture(corner * SlotCount + slot),
+                                              LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))));
+        LabelSetup::Layout(label, [&](LayoutOptions& l) {
+            l.topLeft = corner == 0;
+            l.topRight = corner == 1;
+            l.bottomLeft = corner == 2;
+            l.bottomRight = corner == 3;
+        });
         auto* view = wxStaticCast(doc->GetFirstView(), TextEditView);
         MDIChild* editor = view->GetEditorFrame();
         editor->Field(Entry::Title)->SetEntryText(wxString::Format("Mixtape %d", corner + 1));

@@ -3,6 +3,7 @@
 // translated texts fit their dialogs, and label files are the same bytes in every language.
 
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 
 #include "app/About.h"
 #include "app/RecoverLabelsDialog.h"
@@ -219,7 +220,7 @@ TEST(Translations, EveryDialogFitsItsTextsInEveryLanguage)
     LabelDocument* card = NewLabel();
     LabelDocument* poster = NewLabel();
     ASSERT_TRUE(card && poster);
-    poster->fullSheet = true;
+    LabelSetup::Layout(poster, [&](LayoutOptions& l) { l.fullSheet = true; });
     const std::vector<SheetLabel> sheet{{"Mixtape", card, nullptr}, {"Poster", poster, nullptr}};
     std::vector<std::string> languages = Languages;
     languages.insert(languages.begin(), "");

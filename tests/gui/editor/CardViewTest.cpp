@@ -1,4 +1,5 @@
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 
 #include "editor/LabelMenus.h"
 #include "editor/CardView.h"
@@ -190,7 +191,7 @@ TEST_F(CardViewTest, TypingChangesTheCardWhereTheEntryIsDrawnAndNothingElse)
         << "bitmap " << after.GetWidth() << "x" << after.GetHeight() << " canvas " << view->GetCanvas()->GetSize().x << "x" << view->GetCanvas()->GetSize().y << " box " << topLeft.x << "," << topLeft.y << " " << bottomRight.x << "," << bottomRight.y << " changed " << changed.x << "," << changed.y << " " << changed.width << "x" << changed.height;
 
     // The label itself is untouched: the document's texts still hold what was loaded.
-    EXPECT_TRUE(doc->content.EntryText(Entry::FrontLeft(0)).empty());
+    EXPECT_TRUE(doc->GetContent().EntryText(Entry::FrontLeft(0)).empty());
 
     // A format command and a label size change reach the card as well.
     const wxImage typed = Settled();
@@ -352,7 +353,7 @@ TEST_F(CardViewTest, EntryCommandsAndPicturesRedrawTheCard)
         {"a picture set on the label", [&] {
              wxImage picture(40, 30);
              picture.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
-             doc->content.image[SlotFront] = picture;
+             LabelSetup::Picture(doc, SlotFront, picture);
          }},
         {"Align Right", [&] {
              FocusField(frame->Field(Entry::FrontRight(5)));

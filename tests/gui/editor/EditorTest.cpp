@@ -50,8 +50,8 @@ TEST_F(EditorTest, NewLabelOpensAnEditorWithSeventyFourEmptyFields)
     EXPECT_TRUE(frame->Field(Entry::Title)->HasFlag(wxTE_CENTRE));
     EXPECT_FALSE(frame->Field(Entry::FrontLeft(0))->HasFlag(wxTE_CENTRE));
     // The flags of a new label.
-    EXPECT_FALSE(doc->fullSheet || doc->datLabel || doc->topLeft || doc->topRight || doc->bottomLeft ||
-                 doc->bottomRight || doc->frontHideLine || doc->backHideLine);
+    EXPECT_FALSE(doc->GetLayout().fullSheet || doc->GetLayout().datLabel || doc->GetLayout().topLeft || doc->GetLayout().topRight || doc->GetLayout().bottomLeft ||
+                 doc->GetLayout().bottomRight || doc->GetLayout().frontHideLine || doc->GetLayout().backHideLine);
 }
 
 TEST_F(EditorTest, EditorMenuBarHasCloseAndCheckItems)
@@ -123,14 +123,14 @@ TEST_F(EditorTest, FieldsFollowTheLabelSize)
 {
     ExpectFieldsFor(frame, Normal);
     Command(frame, 10078, 1);
-    EXPECT_TRUE(doc->fullSheet);
+    EXPECT_TRUE(doc->GetLayout().fullSheet);
     ExpectFieldsFor(frame, Full);
     // The label file stores the size, so closing must not drop it without asking.
     EXPECT_TRUE(doc->IsModified()) << "Full Sheet is a change of the label";
 
     Command(frame, 10083, 1);
-    EXPECT_TRUE(doc->datLabel);
-    EXPECT_FALSE(doc->fullSheet) << "DAT clears Full Sheet";
+    EXPECT_TRUE(doc->GetLayout().datLabel);
+    EXPECT_FALSE(doc->GetLayout().fullSheet) << "DAT clears Full Sheet";
     ExpectFieldsFor(frame, Dat);
     EXPECT_TRUE(doc->IsModified());
     wxMenuBar* bar = frame->GetMenuBar();
@@ -141,7 +141,7 @@ TEST_F(EditorTest, FieldsFollowTheLabelSize)
 
     Command(frame, 10083, 0);
     ExpectFieldsFor(frame, Normal);
-    EXPECT_FALSE(doc->fullSheet) << "turning DAT off does not bring Full Sheet back";
+    EXPECT_FALSE(doc->GetLayout().fullSheet) << "turning DAT off does not bring Full Sheet back";
     for (int id : {10078, 10074, 10079, 10080, 10081})
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
 }
@@ -165,7 +165,7 @@ TEST_F(EditorTest, SheetPositionsAreExclusive)
         const bool mark = !bar->IsChecked(step.id);
         bar->Check(step.id, mark);
         Command(frame, step.id, mark);
-        const bool flags[] = {doc->topLeft, doc->topRight, doc->bottomLeft, doc->bottomRight};
+        const bool flags[] = {doc->GetLayout().topLeft, doc->GetLayout().topRight, doc->GetLayout().bottomLeft, doc->GetLayout().bottomRight};
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_EQ(flags[i], step.after[i]) << step.id << " flag " << i;

@@ -184,7 +184,7 @@ TEST_F(EditorTest, EntryMoveUpOnANormalLabelSkipsTheUnusedBackRows)
 TEST_F(EditorTest, EntryMoveDownOnAFullSheetRunsToTheLastBackRow)
 {
     Command(frame, 10078, 1); // Full Sheet
-    ASSERT_TRUE(doc->fullSheet);
+    ASSERT_TRUE(doc->GetLayout().fullSheet);
     FillAll(frame);
     FocusField(frame->Field(Entry::BackRight(14)));
 

@@ -42,7 +42,8 @@ struct LabelState
             s.style[e] = frame->Field(e)->GetFieldStyle();
             s.enabled[e] = frame->Field(e)->IsThisEnabled();
         }
-        s.flags = {doc->fullSheet, doc->datLabel, doc->topLeft, doc->topRight, doc->bottomLeft, doc->bottomRight};
+        const LayoutOptions& l = doc->GetLayout();
+        s.flags = {l.fullSheet, l.datLabel, l.topLeft, l.topRight, l.bottomLeft, l.bottomRight};
         const int ids[] = {10078, 10083, 10074, 10079, 10080, 10081};
         wxMenuBar* bar = frame->GetMenuBar();
         for (int i = 0; i < 6; ++i)
@@ -164,13 +165,13 @@ TEST_F(EditorTest, EveryKindOfStepIsUndoneAndRedone)
          }},
         {"Full Sheet", [] {}, [&] { Toggle(frame, 10078); },
          [&] {
-             EXPECT_TRUE(doc->fullSheet);
+             EXPECT_TRUE(doc->GetLayout().fullSheet);
              EXPECT_TRUE(frame->Field(Entry::BackLeft(10))->IsEnabled());
          }},
         {"DAT Label", [&] { Toggle(frame, 10078); }, [&] { Toggle(frame, 10083); },
          [&] {
-             EXPECT_TRUE(doc->datLabel);
-             EXPECT_FALSE(doc->fullSheet);
+             EXPECT_TRUE(doc->GetLayout().datLabel);
+             EXPECT_FALSE(doc->GetLayout().fullSheet);
              EXPECT_FALSE(frame->Field(Entry::Details)->IsEnabled());
              EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(10074));
          }},
@@ -178,12 +179,12 @@ TEST_F(EditorTest, EveryKindOfStepIsUndoneAndRedone)
          [&] { EXPECT_TRUE(frame->Field(Entry::FrontRight(0))->IsEnabled()); }},
         {"Top Left", [&] { Toggle(frame, 10079); }, [&] { Toggle(frame, 10074); },
          [&] {
-             EXPECT_TRUE(doc->topLeft);
-             EXPECT_FALSE(doc->topRight);
+             EXPECT_TRUE(doc->GetLayout().topLeft);
+             EXPECT_FALSE(doc->GetLayout().topRight);
              EXPECT_FALSE(frame->GetMenuBar()->IsChecked(10079));
          }},
         {"Bottom Right", [&] { Toggle(frame, 10081); }, [&] { Toggle(frame, 10081); },
-         [&] { EXPECT_FALSE(doc->bottomRight) << "the marked position chosen again"; }},
+         [&] { EXPECT_FALSE(doc->GetLayout().bottomRight) << "the marked position chosen again"; }},
     };
     for (const Case& c : cases)
     {

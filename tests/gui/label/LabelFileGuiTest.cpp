@@ -1,6 +1,7 @@
 // Saving and opening labels through the real document manager and editor frames.
 
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/gui/EntryAttributes.h"
 #include "tests/support/CaptureLog.h"
@@ -98,10 +99,11 @@ TEST_F(LabelFileGui, EverythingSurvivesASaveAndAnOpen)
     styled.colour = wxColour(18, 52, 86);
     styled.align = wxTEXT_ALIGNMENT_RIGHT;
     frame->Field(Entry::FrontLeft(0))->SetFieldStyle(styled);
-    doc->frontHideLine = true;
-    doc->bottomLeft = true;
-    doc->content.imagePath[SlotFront] = dir.File("front.png");
-    doc->content.image[SlotFront] = picture;
+    LabelSetup::Layout(doc, [&](LayoutOptions& l) {
+        l.frontHideLine = true;
+        l.bottomLeft = true;
+    });
+    LabelSetup::Picture(doc, SlotFront, dir.File("front.png"), picture);
     Command(frame, 10078, 1); // Full Sheet
     frame->Field(Entry::BackLeft(9))->SetEntryText("Row ten");
     doc->Modify(true);
@@ -110,7 +112,7 @@ TEST_F(LabelFileGui, EverythingSurvivesASaveAndAnOpen)
     SaveAsThroughDialog(path);
     ASSERT_TRUE(wxFileExists(path));
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(doc->content.title, "Summer Mix") << "trailing spaces of the title are trimmed";
+    EXPECT_EQ(doc->GetContent().title, "Summer Mix") << "trailing spaces of the title are trimmed";
     EXPECT_EQ(frame->Field(Entry::Title)->GetValue(), "Summer Mix   ") << "the field keeps its text";
     CloseAllLabels();
 
@@ -127,15 +129,15 @@ TEST_F(LabelFileGui, EverythingSurvivesASaveAndAnOpen)
     EXPECT_EQ(ShownStyleOf(editor->Field(Entry::FrontLeft(0))).points, 10);
     EXPECT_TRUE(ShownStyleOf(editor->Field(Entry::FrontLeft(0))).underline);
     EXPECT_EQ(editor->Field(Entry::Title)->GetFieldStyle(), FieldStyle::Header());
-    EXPECT_TRUE(opened->frontHideLine);
-    EXPECT_FALSE(opened->backHideLine);
-    EXPECT_TRUE(opened->bottomLeft);
-    EXPECT_TRUE(opened->fullSheet) << "a back entry in row 9 makes a full-sheet label";
+    EXPECT_TRUE(opened->GetLayout().frontHideLine);
+    EXPECT_FALSE(opened->GetLayout().backHideLine);
+    EXPECT_TRUE(opened->GetLayout().bottomLeft);
+    EXPECT_TRUE(opened->GetLayout().fullSheet) << "a back entry in row 9 makes a full-sheet label";
     EXPECT_TRUE(editor->GetMenuBar()->IsChecked(10078));
     EXPECT_TRUE(editor->GetMenuBar()->IsChecked(10080));
     EXPECT_TRUE(editor->Field(Entry::BackLeft(9))->IsEnabled());
-    EXPECT_EQ(opened->content.imagePath[SlotFront], dir.File("front.png"));
-    EXPECT_TRUE(opened->content.image[SlotFront].IsOk());
+    EXPECT_EQ(opened->GetContent().imagePath[SlotFront], dir.File("front.png"));
+    EXPECT_TRUE(opened->GetContent().image[SlotFront].IsOk());
     EXPECT_FALSE(opened->IsModified());
     EXPECT_EQ(StatusText(1), "");
     // The recent files list it.
@@ -326,8 +328,8 @@ TEST_F(LabelFileGui, APictureThatIsAFifoIsRefusedUnopened)
     LabelDocument* opened = OpenThroughDialog(path);
     ASSERT_NE(opened, nullptr) << "the label opens without its picture";
     EXPECT_FALSE(watch.Opened());
-    EXPECT_EQ(opened->content.imagePath[SlotFront], dir.File("pipe.jpg"));
-    EXPECT_FALSE(opened->content.image[SlotFront].IsOk());
+    EXPECT_EQ(opened->GetContent().imagePath[SlotFront], dir.File("pipe.jpg"));
+    EXPECT_FALSE(opened->GetContent().image[SlotFront].IsOk());
     EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
 }
 
@@ -351,12 +353,12 @@ TEST_F(LabelFileGui, OpeningLoadsEachPictureOnceAtItsSlotsSize)
         SCOPED_TRACE(slot);
         wxImage alone;
         ASSERT_TRUE(LoadBackgroundPicture(dir.File("photo.jpg"), alone, LabelLayout::PictureTarget(slot)));
-        const wxImage& held = opened->content.image[slot];
+        const wxImage& held = opened->GetContent().image[slot];
         ASSERT_EQ(held.GetSize(), alone.GetSize());
         EXPECT_EQ(0, memcmp(held.GetData(), alone.GetData(), size_t(held.GetWidth()) * held.GetHeight() * 3));
     }
-    EXPECT_FALSE(opened->content.image[SlotBack].IsOk());
-    EXPECT_EQ(opened->content.imagePath[SlotBack], dir.File("gone.jpg"));
+    EXPECT_FALSE(opened->GetContent().image[SlotBack].IsOk());
+    EXPECT_EQ(opened->GetContent().imagePath[SlotBack], dir.File("gone.jpg"));
     const wxString message = "Failed to load image from file";
     EXPECT_NE(log.text.Find(message), wxNOT_FOUND) << log.text;
     EXPECT_EQ(log.text.find(message), log.text.rfind(message)) << "reported once: " << log.text;

@@ -27,6 +27,7 @@
 #include <wx/zstream.h>
 
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/CaptureLog.h"
 
@@ -209,23 +210,23 @@ struct PictureState
     bool frontHide, backHide;
 
     explicit PictureState(const LabelDocument* doc)
-        : paths(doc->content.imagePath), images(doc->content.image), frontHide(doc->frontHideLine),
-          backHide(doc->backHideLine)
+        : paths(doc->GetContent().imagePath), images(doc->GetContent().image), frontHide(doc->GetLayout().frontHideLine),
+          backHide(doc->GetLayout().backHideLine)
     {
     }
     void ExpectSameAs(const LabelDocument* doc) const
     {
         for (int s = 0; s < SlotCount; ++s)
         {
-            EXPECT_EQ(doc->content.imagePath[s], paths[s]) << "slot " << s;
-            EXPECT_EQ(doc->content.image[s].IsOk(), images[s].IsOk()) << "slot " << s;
+            EXPECT_EQ(doc->GetContent().imagePath[s], paths[s]) << "slot " << s;
+            EXPECT_EQ(doc->GetContent().image[s].IsOk(), images[s].IsOk()) << "slot " << s;
             if (images[s].IsOk())
             {
-                EXPECT_TRUE(doc->content.image[s].IsSameAs(images[s])) << "slot " << s << ": the very same picture";
+                EXPECT_TRUE(doc->GetContent().image[s].IsSameAs(images[s])) << "slot " << s << ": the very same picture";
             }
         }
-        EXPECT_EQ(doc->frontHideLine, frontHide);
-        EXPECT_EQ(doc->backHideLine, backHide);
+        EXPECT_EQ(doc->GetLayout().frontHideLine, frontHide);
+        EXPECT_EQ(doc->GetLayout().backHideLine, backHide);
     }
 };
 } // namespace
@@ -236,12 +237,13 @@ protected:
     // Gives the label a picture in `slot`, as if it had been loaded with the label.
     void GivePicture(ImageSlot slot, const wxString& path)
     {
-        doc->content.imagePath[slot] = path;
-        ASSERT_TRUE(doc->content.image[slot].LoadFile(path));
+        wxImage picture;
+        ASSERT_TRUE(picture.LoadFile(path));
+        LabelSetup::Picture(doc, slot, path, picture);
     }
     wxColour Pixel(ImageSlot slot) const
     {
-        const wxImage& image = doc->content.image[slot];
+        const wxImage& image = doc->GetContent().image[slot];
         return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
     }
 
@@ -254,8 +256,8 @@ TEST_F(LabelOptionsTest, OpensWithTheLabelsValuesAndOkWithoutChangesKeepsItUnmod
     const wxString frontRight = SavePicture(dir, "front right.png", 3, 4, *wxBLUE);
     GivePicture(SlotFront, front);
     GivePicture(SlotFrontRight, frontRight);
-    doc->content.imagePath[SlotBack] = dir.File("gone.png"); // a path whose file did not load
-    doc->frontHideLine = true;
+    LabelSetup::PicturePath(doc, SlotBack, dir.File("gone.png")); // a path whose file did not load
+    LabelSetup::Layout(doc, [&](LayoutOptions& l) { l.frontHideLine = true; });
     doc->Modify(false);
     const PictureState before(doc);
 
@@ -414,13 +416,13 @@ TEST_F(LabelOptionsTest, HideBoxSetsItsFlagAndMarksTheLabel)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        doc->frontHideLine = doc->backHideLine = false;
+        LabelSetup::Layout(doc, [](LayoutOptions& l) { l.frontHideLine = l.backHideLine = false; });
         doc->Modify(false);
         wxTEST_DIALOG(OpenOptions(), DriveOptions(wxID_OK, [&](labelOptions& d) {
                           Tick(c.front ? d.GetFrontHideBox() : d.GetBackHideBox(), true);
                       }));
-        EXPECT_EQ(doc->frontHideLine, c.front);
-        EXPECT_EQ(doc->backHideLine, !c.front);
+        EXPECT_EQ(doc->GetLayout().frontHideLine, c.front);
+        EXPECT_EQ(doc->GetLayout().backHideLine, !c.front);
         EXPECT_TRUE(doc->IsModified());
     }
 }
@@ -430,7 +432,7 @@ TEST_F(LabelOptionsTest, UntickingUseTwoImagesReleasesTheRightHandPicture)
     GivePicture(SlotFrontRight, SavePicture(dir, "fr.png", 2, 2, *wxGREEN));
     GivePicture(SlotBackRight, SavePicture(dir, "br.png", 2, 2, *wxBLUE));
     doc->Modify(false);
-    const wxImage frontRight = doc->content.image[SlotFrontRight];
+    const wxImage frontRight = doc->GetContent().image[SlotFrontRight];
 
     wxTEST_DIALOG(OpenOptions(), DriveOptions(wxID_OK, [&](labelOptions& d) {
                       Tick(d.GetBackUseRightBox(), false);
@@ -440,10 +442,10 @@ TEST_F(LabelOptionsTest, UntickingUseTwoImagesReleasesTheRightHandPicture)
                       EXPECT_EQ(d.GetBackRightPathField()->GetValue(), dir.File("br.png")) << "still shown";
                   }));
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->content.imagePath[SlotBackRight], "");
-    EXPECT_FALSE(doc->content.image[SlotBackRight].IsOk());
-    EXPECT_EQ(doc->content.imagePath[SlotFrontRight], dir.File("fr.png"));
-    EXPECT_TRUE(doc->content.image[SlotFrontRight].IsSameAs(frontRight));
+    EXPECT_EQ(doc->GetContent().imagePath[SlotBackRight], "");
+    EXPECT_FALSE(doc->GetContent().image[SlotBackRight].IsOk());
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFrontRight], dir.File("fr.png"));
+    EXPECT_TRUE(doc->GetContent().image[SlotFrontRight].IsSameAs(frontRight));
 
     // Ticking it again without choosing a picture gives no right-hand picture,
     // so the next time the box starts unticked.
@@ -452,7 +454,7 @@ TEST_F(LabelOptionsTest, UntickingUseTwoImagesReleasesTheRightHandPicture)
                       Tick(d.GetBackUseRightBox(), true);
                       EXPECT_TRUE(d.GetBackRightChooseButton()->IsEnabled());
                   }));
-    EXPECT_FALSE(doc->content.image[SlotBackRight].IsOk());
+    EXPECT_FALSE(doc->GetContent().image[SlotBackRight].IsOk());
     wxTEST_DIALOG(OpenOptions(), DriveOptions(wxID_CANCEL, [&](labelOptions& d) {
                       EXPECT_FALSE(d.GetBackUseRightBox()->GetValue());
                   }));
@@ -489,21 +491,21 @@ TEST_F(LabelOptionsTest, ChosenPicturesReachTheLabelOnOkSharedNotCopied)
     EXPECT_TRUE((seen.style & wxFD_OPEN) && (seen.style & wxFD_FILE_MUST_EXIST));
 
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->content.imagePath[SlotFront], newFront);
-    EXPECT_EQ(doc->content.imagePath[SlotFrontRight], frontRight);
-    EXPECT_EQ(doc->content.imagePath[SlotSpine], spine);
-    EXPECT_EQ(doc->content.image[SlotFront].GetSize(), wxSize(8, 5));
-    EXPECT_TRUE(doc->content.image[SlotFront].IsSameAs(shownFront)) << "the dialog's picture, shared";
-    EXPECT_EQ(doc->content.image[SlotFrontRight].GetSize(), wxSize(4, 7));
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], newFront);
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFrontRight], frontRight);
+    EXPECT_EQ(doc->GetContent().imagePath[SlotSpine], spine);
+    EXPECT_EQ(doc->GetContent().image[SlotFront].GetSize(), wxSize(8, 5));
+    EXPECT_TRUE(doc->GetContent().image[SlotFront].IsSameAs(shownFront)) << "the dialog's picture, shared";
+    EXPECT_EQ(doc->GetContent().image[SlotFrontRight].GetSize(), wxSize(4, 7));
     EXPECT_EQ(Pixel(SlotFrontRight), wxColour(0, 255, 0));
-    EXPECT_EQ(doc->content.image[SlotSpine].GetSize(), wxSize(3, 9));
+    EXPECT_EQ(doc->GetContent().image[SlotSpine].GetSize(), wxSize(3, 9));
 
     // A cancelled file dialog changes nothing.
     doc->Modify(false);
     wxTEST_DIALOG(OpenOptions(), DriveOptions(wxID_OK, [&](labelOptions& d) { Click(d.FindWindow(10003)); }),
                   AnswerFile(wxString()));
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(doc->content.imagePath[SlotSpine], spine);
+    EXPECT_EQ(doc->GetContent().imagePath[SlotSpine], spine);
 }
 
 TEST_F(LabelOptionsTest, CancelAfterChoosingPicturesLeavesTheLabelAsItWas)
@@ -562,20 +564,20 @@ TEST_F(LabelOptionsTest, ClearKeepsTheOtherEditsAndDropsAPictureChosenForTheSlot
                   AnswerFile(spine));
 
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->content.imagePath[SlotFront], "");
-    EXPECT_FALSE(doc->content.image[SlotFront].IsOk()) << "released";
-    EXPECT_EQ(doc->content.imagePath[SlotSpine], "");
-    EXPECT_FALSE(doc->content.image[SlotSpine].IsOk()) << "the cleared choice does not come back";
-    EXPECT_TRUE(doc->frontHideLine);
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
+    EXPECT_FALSE(doc->GetContent().image[SlotFront].IsOk()) << "released";
+    EXPECT_EQ(doc->GetContent().imagePath[SlotSpine], "");
+    EXPECT_FALSE(doc->GetContent().image[SlotSpine].IsOk()) << "the cleared choice does not come back";
+    EXPECT_TRUE(doc->GetLayout().frontHideLine);
     // A typed path reaches the label without a picture being read for it.
-    EXPECT_EQ(doc->content.imagePath[SlotBackRight], typed);
-    EXPECT_FALSE(doc->content.image[SlotBackRight].IsOk());
+    EXPECT_EQ(doc->GetContent().imagePath[SlotBackRight], typed);
+    EXPECT_FALSE(doc->GetContent().image[SlotBackRight].IsOk());
 }
 
 TEST_F(LabelOptionsTest, DatLabelDisablesTheRightHandControlsAndKeepsTheirPictures)
 {
     Command(frame, 10083, 1); // DAT Label
-    ASSERT_TRUE(doc->datLabel);
+    ASSERT_TRUE(doc->GetLayout().datLabel);
     GivePicture(SlotFrontRight, SavePicture(dir, "fr.png", 2, 2, *wxGREEN));
     GivePicture(SlotBackRight, SavePicture(dir, "br.png", 2, 2, *wxBLUE));
     doc->Modify(false);
@@ -616,9 +618,9 @@ TEST_F(LabelOptionsTest, FileThatIsNotAPictureEmptiesTheSlotAndShowsTheFramework
                                }),
                   AnswerFile(notes));
     EXPECT_NE(log.text.Find("notes.png"), wxNOT_FOUND) << log.text;
-    EXPECT_EQ(doc->content.imagePath[SlotFront], "");
-    EXPECT_FALSE(doc->content.image[SlotFront].IsOk());
-    EXPECT_TRUE(doc->backHideLine);
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
+    EXPECT_FALSE(doc->GetContent().image[SlotFront].IsOk());
+    EXPECT_TRUE(doc->GetLayout().backHideLine);
 }
 
 TEST_F(LabelOptionsTest, ChosenFifoIsRefusedUnopened)
@@ -637,7 +639,7 @@ TEST_F(LabelOptionsTest, ChosenFifoIsRefusedUnopened)
                   AnswerFile(fifo));
     EXPECT_FALSE(watch.Opened());
     EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
-    EXPECT_EQ(doc->content.imagePath[SlotBack], "");
+    EXPECT_EQ(doc->GetContent().imagePath[SlotBack], "");
 }
 
 TEST_F(LabelOptionsTest, HugePictureIsRefusedBeforeItIsDecoded)
@@ -661,8 +663,8 @@ TEST_F(LabelOptionsTest, HugePictureIsRefusedBeforeItIsDecoded)
     const long long peak = ProcStatusKb("VmHWM:");
     EXPECT_NE(log.text.Find("too large (20000 x 20000 pixels)"), wxNOT_FOUND) << log.text;
     EXPECT_LT(peak - rssBefore, 200 * 1024) << "kB over the start: the picture was decoded";
-    EXPECT_EQ(doc->content.imagePath[SlotSpine], "");
-    EXPECT_FALSE(doc->content.image[SlotSpine].IsOk());
+    EXPECT_EQ(doc->GetContent().imagePath[SlotSpine], "");
+    EXPECT_FALSE(doc->GetContent().image[SlotSpine].IsOk());
 }
 
 TEST(LabelOptionsPictures, SizeIsReadFromTheHeaderOfEveryFormatWithAHeader)
@@ -779,8 +781,8 @@ TEST_F(LabelOptionsTest, OkIsOneUndoStepThatReadsPicturesBackFromTheirPaths)
                                }),
                   AnswerFile(newFront), AnswerFile(spine));
     const PictureState after(doc);
-    ASSERT_EQ(doc->content.imagePath[SlotFront], newFront);
-    ASSERT_FALSE(doc->content.image[SlotBackRight].IsOk());
+    ASSERT_EQ(doc->GetContent().imagePath[SlotFront], newFront);
+    ASSERT_FALSE(doc->GetContent().image[SlotBackRight].IsOk());
     EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Background Images");
 
     struct Step
@@ -815,12 +817,12 @@ TEST_F(LabelOptionsTest, OkIsOneUndoStepThatReadsPicturesBackFromTheirPaths)
         SCOPED_TRACE(s.name);
         Command(frame, s.command);
         EXPECT_EQ(doc->IsModified(), s.modified);
-        EXPECT_EQ(doc->frontHideLine, s.hide);
-        EXPECT_EQ(doc->backHideLine, s.hide);
+        EXPECT_EQ(doc->GetLayout().frontHideLine, s.hide);
+        EXPECT_EQ(doc->GetLayout().backHideLine, s.hide);
         for (int slot = 0; slot < SlotCount; ++slot)
         {
-            EXPECT_EQ(doc->content.imagePath[slot], path(s.paths[slot])) << "slot " << slot;
-            const wxImage& image = doc->content.image[slot];
+            EXPECT_EQ(doc->GetContent().imagePath[slot], path(s.paths[slot])) << "slot " << slot;
+            const wxImage& image = doc->GetContent().image[slot];
             EXPECT_EQ(image.IsOk() ? image.GetSize() : wxSize(), s.sizes[slot]) << "slot " << slot;
         }
     }
@@ -830,8 +832,8 @@ TEST_F(LabelOptionsTest, OkIsOneUndoStepThatReadsPicturesBackFromTheirPaths)
     ASSERT_TRUE(wxRemoveFile(oldFront));
     CaptureLog log;
     Command(frame, wxID_UNDO);
-    EXPECT_EQ(doc->content.imagePath[SlotFront], oldFront);
-    EXPECT_FALSE(doc->content.image[SlotFront].IsOk());
-    EXPECT_TRUE(doc->content.image[SlotBackRight].IsOk());
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], oldFront);
+    EXPECT_FALSE(doc->GetContent().image[SlotFront].IsOk());
+    EXPECT_TRUE(doc->GetContent().image[SlotBackRight].IsOk());
     EXPECT_NE(log.text, "") << "the loader reports the missing file";
 }

@@ -2,6 +2,7 @@
 // text, embedded fonts, vector lines and pictures at print resolution.
 
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 #include "tests/gui/PrintOutput.h"
 
 #include "editor/LabelMenus.h"
@@ -91,8 +92,8 @@ TEST_F(PdfExportTest, WritesOnePageOfTheChosenPaperWithTheCardAtItsPlace)
     frame->Field(Entry::Title)->SetEntryText("Quillbox");
     frame->Field(Entry::FrontLeft(0))->SetEntryText("Overture");
     frame->Field(Entry::BackRight(1))->SetEntryText("Finale");
-    doc->content.image[SlotFront] = Gradient(640, 480);
-    doc->content.image[SlotBack] = Gradient(200, 100);
+    LabelSetup::Picture(doc, SlotFront, Gradient(640, 480));
+    LabelSetup::Picture(doc, SlotBack, Gradient(200, 100));
     // A calibration for the default printer must not reach the PDF.
     const wxString printer = CalibrationStore::LastPrinter(*wxGetApp().GetConfig());
     CalibrationStore::Save(*wxGetApp().GetConfig(), "Margins", {5, 5, 95, 95});
@@ -114,7 +115,7 @@ TEST_F(PdfExportTest, WritesOnePageOfTheChosenPaperWithTheCardAtItsPlace)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        doc->bottomRight = c.bottomRight;
+        LabelSetup::Layout(doc, [&](LayoutOptions& l) { l.bottomRight = c.bottomRight; });
         wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(c.setUp);
         const wxString pdf = dir.File(wxString::Format("label%d.pdf", n++));
         ExportByCommand(pdf, c.choice, c.setUp == wxPAPER_LETTER ? 1 : 0);

@@ -2,6 +2,7 @@
 // on the PDF it exports and on what the "Margins" queue prints.
 
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 #include "tests/gui/PrintOutput.h"
 
 #include "editor/LabelMenus.h"
@@ -219,10 +220,12 @@ protected:
             MDIChild* editor = guitest::EditorOf(labels[i]);
             editor->Field(Entry::Title)->SetEntryText(Titles[i]);
             editor->Field(Entry::FrontLeft(0))->SetEntryText(Rows[i]);
-            labels[i]->topLeft = i == 0;
-            labels[i]->topRight = i == 1;
-            labels[i]->bottomLeft = i == 2;
-            labels[i]->bottomRight = i == 3;
+            LabelSetup::Layout(labels[i], [&](LayoutOptions& l) {
+                l.topLeft = i == 0;
+                l.topRight = i == 1;
+                l.bottomLeft = i == 2;
+                l.bottomRight = i == 3;
+            });
         }
     }
 
@@ -281,10 +284,10 @@ protected:
         {
             SCOPED_TRACE(Titles[i]);
             EXPECT_FALSE(labels[i]->IsModified());
-            EXPECT_EQ(labels[i]->topLeft, i == 0);
-            EXPECT_EQ(labels[i]->topRight, i == 1);
-            EXPECT_EQ(labels[i]->bottomLeft, i == 2);
-            EXPECT_EQ(labels[i]->bottomRight, i == 3);
+            EXPECT_EQ(labels[i]->GetLayout().topLeft, i == 0);
+            EXPECT_EQ(labels[i]->GetLayout().topRight, i == 1);
+            EXPECT_EQ(labels[i]->GetLayout().bottomLeft, i == 2);
+            EXPECT_EQ(labels[i]->GetLayout().bottomRight, i == 3);
         }
     }
 
@@ -297,10 +300,12 @@ TEST_F(PrintSheetTest, DialogStartsFromTheLabelsCornersAndOffersNormalLabelsOnly
     OpenFourLabels();
     // Bravo gives up its corner to Alpha; Charlie is a full-sheet label, not offered;
     // Delta (active) goes to the first corner left free.
-    labels[1]->topRight = false;
-    labels[1]->topLeft = true;
-    labels[2]->fullSheet = true;
-    labels[3]->bottomRight = false;
+    LabelSetup::Layout(labels[1], [&](LayoutOptions& l) {
+        l.topRight = false;
+        l.topLeft = true;
+    });
+    LabelSetup::Layout(labels[2], [&](LayoutOptions& l) { l.fullSheet = true; });
+    LabelSetup::Layout(labels[3], [&](LayoutOptions& l) { l.bottomRight = false; });
     const wxString charlie = labels[2]->GetUserReadableName();
     WithSheet([&](PrintSheetDialog* dialog) {
         EXPECT_EQ(dialog->Offered(), (std::vector<int>{0, 1, 3}));
@@ -327,10 +332,12 @@ TEST_F(PrintSheetTest, DialogStartsFromTheLabelsCornersAndOffersNormalLabelsOnly
             Choose(dialog, corner, 0);
         EXPECT_FALSE(dialog->FindWindow(PrintSheetDialog::PrintId)->IsEnabled()) << "nothing to print";
     });
-    labels[1]->topLeft = false;
-    labels[1]->topRight = true;
-    labels[2]->fullSheet = false;
-    labels[3]->bottomRight = true;
+    LabelSetup::Layout(labels[1], [&](LayoutOptions& l) {
+        l.topLeft = false;
+        l.topRight = true;
+    });
+    LabelSetup::Layout(labels[2], [&](LayoutOptions& l) { l.fullSheet = false; });
+    LabelSetup::Layout(labels[3], [&](LayoutOptions& l) { l.bottomRight = true; });
     ExpectLabelsUnchanged();
 }
 
@@ -396,7 +403,7 @@ TEST_F(PrintSheetTest, FailedExportSaysWhyAndKeepsWhatWasThere)
     // after the whole PDF was made.
     const wxString fifo = dir.File("sheet.pdf");
     ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
-    doc->topLeft = true;
+    LabelSetup::Layout(doc, [&](LayoutOptions& l) { l.topLeft = true; });
     struct ExpectMessage : wxExpectModalBase<wxMessageDialog, ExpectMessage>
     {
         int OnInvoked(wxMessageDialog* dialog) const override
@@ -484,7 +491,7 @@ TEST_F(PrintSheetTest, PreviewShowsThePrintSetupsPaperAndFollowsTheCorners)
 {
     labels = {doc};
     frame->Field(Entry::Title)->SetEntryText("Alpha");
-    doc->topLeft = true;
+    LabelSetup::Layout(doc, [&](LayoutOptions& l) { l.topLeft = true; });
     auto& setup = wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData();
     struct Case
     {

@@ -3,6 +3,7 @@
 // wx's GTK preview into bitmaps.
 
 #include "tests/gui/EditorFixture.h"
+#include "tests/support/LabelSetup.h"
 #include "tests/gui/PrintOutput.h"
 
 #include "label/LabelFile.h"
@@ -124,12 +125,14 @@ protected:
 
     void Place(const Placement& p)
     {
-        doc->fullSheet = p.fullSheet;
-        doc->datLabel = p.datLabel;
-        doc->topLeft = p.topLeft;
-        doc->topRight = p.topRight;
-        doc->bottomLeft = p.bottomLeft;
-        doc->bottomRight = p.bottomRight;
+        LabelSetup::Layout(doc, [&](LayoutOptions& l) {
+            l.fullSheet = p.fullSheet;
+            l.datLabel = p.datLabel;
+            l.topLeft = p.topLeft;
+            l.topRight = p.topRight;
+            l.bottomLeft = p.bottomLeft;
+            l.bottomRight = p.bottomRight;
+        });
     }
 
     void SetEntry(int entry, const wxString& text) { frame->Field(entry)->SetEntryText(text); }
@@ -355,9 +358,9 @@ TEST_F(PrintTest, TextsLandWhereTheLayoutPutsThem)
 
 TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
 {
-    doc->content.image[SlotFront] = Solid(40, 30, wxColour(255, 0, 0));
-    doc->content.image[SlotFrontRight] = Solid(30, 20, wxColour(0, 255, 0));
-    doc->content.image[SlotBack] = Solid(20, 10, wxColour(0, 0, 255));
+    LabelSetup::Picture(doc, SlotFront, Solid(40, 30, wxColour(255, 0, 0)));
+    LabelSetup::Picture(doc, SlotFrontRight, Solid(30, 20, wxColour(0, 255, 0)));
+    LabelSetup::Picture(doc, SlotBack, Solid(20, 10, wxColour(0, 0, 255)));
     Place({});
     const LabelLayout layout = Layout();
     ASSERT_EQ(layout.pictures.size(), 3u);
@@ -402,8 +405,8 @@ TEST_F(PrintTest, PicturesFillTheirRectanglesAtThePrintersResolution)
     }
 
     // Printing resampled copies; the document keeps its pictures.
-    EXPECT_EQ(doc->content.image[SlotFront].GetSize(), wxSize(40, 30));
-    EXPECT_EQ(doc->content.image[SlotBack].GetSize(), wxSize(20, 10));
+    EXPECT_EQ(doc->GetContent().image[SlotFront].GetSize(), wxSize(40, 30));
+    EXPECT_EQ(doc->GetContent().image[SlotBack].GetSize(), wxSize(20, 10));
 }
 
 namespace
@@ -453,12 +456,12 @@ TEST_F(PrintTest, PicturePrintsCloserToTheOriginalThanNearestPixelShrinking)
     ASSERT_TRUE(original.SaveFile(picture, wxBITMAP_TYPE_PNG));
     LabelRecord record;
     record.imagePath[SlotFront] = picture;
-    record.topLeft = true;
+    record.layout.topLeft = true;
     wxString error;
     const wxString label = dir.File("pattern.lbl");
     ASSERT_TRUE(SaveFileAtomically(label, WriteLabelXml(record, dir.Path(), "1", "test", &error), &error)) << error;
     ASSERT_TRUE(doc->OnOpenDocument(label));
-    ASSERT_TRUE(doc->content.image[SlotFront].IsOk());
+    ASSERT_TRUE(doc->GetContent().image[SlotFront].IsOk());
 
     const wxString pdf = PrintToPdf("pattern", 600);
     const printtest::Raster printed = printtest::EmbeddedPicture(pdf, 0);
@@ -642,7 +645,7 @@ TEST_F(PrintTest, ViewMakesOneSinglePagePrintoutTitledAfterTheLabel)
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->GetTextEditView(), View());
     EXPECT_EQ(mine->GetTitle(), doc->GetUserReadableName());
-    EXPECT_EQ(doc->content.details, "typed, not yet transferred");
+    EXPECT_EQ(doc->GetContent().details, "typed, not yet transferred");
     int minPage, maxPage, from, to;
     mine->GetPageInfo(&minPage, &maxPage, &from, &to);
     EXPECT_EQ((std::vector<int>{minPage, maxPage, from, to}), (std::vector<int>{1, 1, 1, 1}));
@@ -677,7 +680,7 @@ TEST_F(PrintTest, DrawingTransfersTheFieldsAndClearsTheProgressText)
     printout.SetPageSizePixels(600, 800);
     EXPECT_TRUE(printout.OnPrintPage(1));
     printout.SetDC(nullptr);
-    EXPECT_EQ(doc->content.EntryText(Entry::FrontLeft(0)), "Fresh");
+    EXPECT_EQ(doc->GetContent().EntryText(Entry::FrontLeft(0)), "Fresh");
     EXPECT_EQ(StatusBar()->GetStatusText(1), "");
 }
 

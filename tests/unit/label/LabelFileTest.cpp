@@ -91,14 +91,7 @@ void ExpectSameRecord(const LabelRecord& expected, const LabelRecord& actual)
     }
     for (int slot = 0; slot < SlotCount; ++slot)
         EXPECT_EQ(expected.imagePath[slot], actual.imagePath[slot]) << "slot " << slot;
-    EXPECT_EQ(expected.frontHideLine, actual.frontHideLine);
-    EXPECT_EQ(expected.backHideLine, actual.backHideLine);
-    EXPECT_EQ(expected.fullSheet, actual.fullSheet);
-    EXPECT_EQ(expected.datLabel, actual.datLabel);
-    EXPECT_EQ(expected.topLeft, actual.topLeft);
-    EXPECT_EQ(expected.topRight, actual.topRight);
-    EXPECT_EQ(expected.bottomLeft, actual.bottomLeft);
-    EXPECT_EQ(expected.bottomRight, actual.bottomRight);
+    EXPECT_TRUE(expected.layout == actual.layout) << "layout options";
 }
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -252,7 +245,7 @@ TEST_F(LabelFileTest, NewLabelIsTheBareSkeleton)
 TEST_F(LabelFileTest, FileStartsWithDeclarationAndCommentsAndIndentsFourSpaces)
 {
     LabelRecord record;
-    record.frontHideLine = true;
+    record.layout.frontHideLine = true;
     record.text[Entry::Title] = "Summer Mix";
     record.style[Entry::Title].pointSize = 12;
     record.style[Entry::Title].weight = wxFONTWEIGHT_BOLD;
@@ -265,7 +258,7 @@ TEST_F(LabelFileTest, FileStartsWithDeclarationAndCommentsAndIndentsFourSpaces)
     record.style[Entry::FrontRight(0)].colour = wxColour(0, 0, 128);
     record.style[Entry::FrontRight(0)].align = wxTEXT_ALIGNMENT_RIGHT;
     record.imagePath[SlotFront] = folder.File("pictures/front.jpg");
-    record.topLeft = true;
+    record.layout.topLeft = true;
 
     const std::string xml = Write(record);
     const std::string expectedStart =
@@ -313,9 +306,9 @@ TEST_F(LabelFileTest, ReadsTheDocumentedExample)
     EXPECT_EQ("Second song", r.text[Entry::FrontRight(0)]);
     EXPECT_EQ(wxColour(0, 0, 128), r.style[Entry::FrontRight(0)].colour);
     EXPECT_EQ(wxTEXT_ALIGNMENT_RIGHT, r.style[Entry::FrontRight(0)].align);
-    EXPECT_TRUE(r.frontHideLine);
-    EXPECT_FALSE(r.backHideLine);
-    EXPECT_TRUE(r.topLeft);
+    EXPECT_TRUE(r.layout.frontHideLine);
+    EXPECT_FALSE(r.layout.backHideLine);
+    EXPECT_TRUE(r.layout.topLeft);
     EXPECT_EQ(wxString(QB_TEST_DATA "/pictures/front.jpg"), r.imagePath[SlotFront]);
     EXPECT_EQ(std::vector<wxString>{"NAVY"}, result.colourValues);
     EXPECT_FALSE(result.excess);
@@ -384,9 +377,19 @@ const StyleCase StyleCases[] = {
      [](FieldStyle& s) { s.family = wxFONTFAMILY_MAX; },
      {{"family", "MAX"}},
      nullptr},
-    {"size zero", [](FieldStyle& s) { s.pointSize = 0; }, {{"ptsize", "0"}}, nullptr},
-    {"negative size keeps its minus sign", [](FieldStyle& s) { s.pointSize = -12; }, {{"ptsize", "-12"}}, nullptr},
-    {"smallest size there is", [](FieldStyle& s) { s.pointSize = INT_MIN; }, {{"ptsize", "-2147483648"}}, nullptr},
+    {"size zero reads back as the smallest font",
+     [](FieldStyle& s) { s.pointSize = 0; },
+     {{"ptsize", "0"}},
+     [](FieldStyle& s) { s.pointSize = FieldStyle::MinPointSize; }},
+    {"negative size keeps its minus sign",
+     [](FieldStyle& s) { s.pointSize = -12; },
+     {{"ptsize", "-12"}},
+     [](FieldStyle& s) { s.pointSize = FieldStyle::MinPointSize; }},
+    {"smallest size there is",
+     [](FieldStyle& s) { s.pointSize = INT_MIN; },
+     {{"ptsize", "-2147483648"}},
+     [](FieldStyle& s) { s.pointSize = FieldStyle::MinPointSize; }},
+    {"largest font size", [](FieldStyle& s) { s.pointSize = 400; }, {{"ptsize", "400"}}, nullptr},
     {"face Arial in any case reads back as Arial",
      [](FieldStyle& s) { s.face = "ARIAL"; },
      {},
@@ -482,11 +485,11 @@ TEST_F(LabelFileTest, TitleAndDetailsAreTrimmedAtTheEndTracksAreNot)
 TEST_F(LabelFileTest, FlagsAndPositionAreWrittenInOrderAndReadBack)
 {
     LabelRecord record;
-    record.datLabel = true;
-    record.frontHideLine = true;
-    record.backHideLine = true;
-    record.topLeft = true;
-    record.bottomRight = true;
+    record.layout.datLabel = true;
+    record.layout.frontHideLine = true;
+    record.layout.backHideLine = true;
+    record.layout.topLeft = true;
+    record.layout.bottomRight = true;
     record.text[Entry::Title] = "x";
 
     std::string xml;
@@ -501,7 +504,7 @@ TEST_F(LabelFileTest, FlagsAndPositionAreWrittenInOrderAndReadBack)
     for (int corner = 0; corner < 4; ++corner)
     {
         LabelRecord one;
-        bool* flags[] = {&one.topLeft, &one.topRight, &one.bottomLeft, &one.bottomRight};
+        bool* flags[] = {&one.layout.topLeft, &one.layout.topRight, &one.layout.bottomLeft, &one.layout.bottomRight};
         *flags[corner] = true;
         const LabelReadResult single = RoundTrip(one);
         ExpectSameRecord(one, single.record);
@@ -523,7 +526,7 @@ TEST_F(LabelFileTest, EveryEntryRoundTripsWithTextsThatNeedEscaping)
         s.face = e % 2 ? "Liberation Serif" : wxString::FromUTF8("Schrift äöü");
     }
     record.text[Entry::BackRight(17)] = "last";
-    record.fullSheet = true; // text in back rows past 5
+    record.layout.fullSheet = true; // text in back rows past 5
     record.imagePath[SlotFrontRight] = folder.File(wxString::FromUTF8("Bild äöü.png"));
     record.imagePath[SlotBackRight] = folder.File("sub/back right.jpg");
 
@@ -653,6 +656,7 @@ TEST_F(LabelFileTest, NumbersIgnoreTheLocale)
 
     EXPECT_NE(std::string::npos, xml.find("<track ptsize=\"10\">ten</track>"));
     EXPECT_NE(std::string::npos, xml.find("<track ptsize=\"12000\" colour=\"#123456\">large</track>"));
+    record.style[Entry::FrontLeft(1)].pointSize = FieldStyle::MaxPointSize; // as every size is read
     ExpectSameRecord(record, result.record);
 }
 
@@ -672,42 +676,40 @@ const LabelRecord& R(const LabelReadResult& r)
 }
 
 const ReaderCase ReaderCases[] = {
-    {"DAT with any value", "<label DAT=\"false\"/>",
-     [](const LabelReadResult& r) { EXPECT_TRUE(R(r).datLabel); }},
     {"hide flags exact case", "<label FrontHideLine=\"yes\" BackHideLine=\"True\"/>",
      [](const LabelReadResult& r) {
-         EXPECT_TRUE(R(r).frontHideLine);
-         EXPECT_FALSE(R(r).backHideLine);
+         EXPECT_TRUE(R(r).layout.frontHideLine);
+         EXPECT_FALSE(R(r).layout.backHideLine);
      }},
     {"hide flags other values", "<label FrontHideLine=\"TRUE\" BackHideLine=\"true\" dat=\"1\"/>",
      [](const LabelReadResult& r) {
-         EXPECT_FALSE(R(r).frontHideLine);
-         EXPECT_TRUE(R(r).backHideLine);
-         EXPECT_FALSE(R(r).datLabel);
+         EXPECT_FALSE(R(r).layout.frontHideLine);
+         EXPECT_TRUE(R(r).layout.backHideLine);
+         EXPECT_FALSE(R(r).layout.datLabel);
      }},
     {"back right row 7 makes a full sheet",
      "<label><details><back><left/><right><track/><track/><track/><track/><track/><track/>"
      "<track/><track>seven</track></right></back></details></label>",
      [](const LabelReadResult& r) {
-         EXPECT_TRUE(R(r).fullSheet);
+         EXPECT_TRUE(R(r).layout.fullSheet);
          EXPECT_EQ("seven", R(r).text[Entry::BackRight(7)]);
      }},
     {"back row 6 makes a full sheet",
      "<label><details><back><left><track/><track/><track/><track/><track/><track/>"
      "<track>six</track></left></back></details></label>",
-     [](const LabelReadResult& r) { EXPECT_TRUE(R(r).fullSheet); }},
+     [](const LabelReadResult& r) { EXPECT_TRUE(R(r).layout.fullSheet); }},
     {"back row 5 does not",
      "<label><details><back><left><track/><track/><track/><track/><track/>"
      "<track>five</track></left><right><track/><track/><track/><track/><track/>"
      "<track>five</track></right></back></details></label>",
      [](const LabelReadResult& r) {
-         EXPECT_FALSE(R(r).fullSheet);
+         EXPECT_FALSE(R(r).layout.fullSheet);
          EXPECT_EQ("five", R(r).text[Entry::BackLeft(5)]);
      }},
     {"front row 10 does not",
      "<label><details><front><left><track/><track/><track/><track/><track/><track/><track/>"
      "<track/><track/><track/><track>ten</track></left></front></details></label>",
-     [](const LabelReadResult& r) { EXPECT_FALSE(R(r).fullSheet); }},
+     [](const LabelReadResult& r) { EXPECT_FALSE(R(r).layout.fullSheet); }},
     {"sides and rows count by position whatever their names",
      "<label><details><front><a><x/><row>one</row><!-- two --><track>three</track></a>"
      "<b><track>right</track></b></front><rear><one/><two><t>back right</t></two></rear>"
@@ -796,10 +798,10 @@ const ReaderCase ReaderCases[] = {
          a.family = wxFONTFAMILY_DEFAULT;
          EXPECT_EQ(Describe(a), Describe(R(r).style[Entry::FrontLeft(0)]));
          FieldStyle b;
-         b.pointSize = 0;
+         b.pointSize = FieldStyle::MinPointSize; // "abc" reads as 0
          EXPECT_EQ(Describe(b), Describe(R(r).style[Entry::FrontLeft(1)]));
-         EXPECT_EQ(-3, R(r).style[Entry::FrontLeft(2)].pointSize);
-         EXPECT_EQ(2147483647, R(r).style[Entry::FrontLeft(3)].pointSize);
+         EXPECT_EQ(FieldStyle::MinPointSize, R(r).style[Entry::FrontLeft(2)].pointSize);
+         EXPECT_EQ(FieldStyle::MaxPointSize, R(r).style[Entry::FrontLeft(3)].pointSize);
          EXPECT_EQ((std::vector<wxString>{"nonsense", "#12345", "#1234567"}), r.colourValues);
      }},
     {"align LEFT on a track keeps what an earlier element set",
@@ -812,10 +814,10 @@ const ReaderCase ReaderCases[] = {
      "<label><position top-right=\"no\" bottom-left=\"\" Top-Left=\"true\" centre=\"true\"/>"
      "</label>",
      [](const LabelReadResult& r) {
-         EXPECT_FALSE(R(r).topLeft);
-         EXPECT_TRUE(R(r).topRight);
-         EXPECT_TRUE(R(r).bottomLeft);
-         EXPECT_FALSE(R(r).bottomRight);
+         EXPECT_FALSE(R(r).layout.topLeft);
+         EXPECT_TRUE(R(r).layout.topRight);
+         EXPECT_TRUE(R(r).layout.bottomLeft);
+         EXPECT_FALSE(R(r).layout.bottomRight);
      }},
     {"graphics paths", "<label><graphics><front>pics/a.jpg</front><spine>/abs/b.png</spine>"
                        "<back></back><Back-Right>c.jpg</Back-Right><back-right>../d.jpg</back-right>"
@@ -843,6 +845,86 @@ TEST_F(LabelFileTest, ReaderRules)
         const LabelReadResult result = ReadText(c.body);
         ASSERT_TRUE(result.ok) << result.error;
         c.check(result);
+    }
+}
+
+// DAT and the two hide-line flags are written as "true"; only "true" or "yes" sets them.
+TEST_F(LabelFileTest, OnOffAttributesAreSetByTrueOrYesAlone)
+{
+    const struct
+    {
+        const char* value;
+        bool set;
+    } values[] = {{"true", true}, {"yes", true}, {"false", false}, {"no", false},
+                  {"", false},    {"True", false}, {"1", false}};
+    const struct
+    {
+        const char* attribute;
+        bool LayoutOptions::*member;
+    } options[] = {{"DAT", &LayoutOptions::datLabel},
+                   {"FrontHideLine", &LayoutOptions::frontHideLine},
+                   {"BackHideLine", &LayoutOptions::backHideLine}};
+    for (const auto& option : options)
+        for (const auto& v : values)
+        {
+            const std::string attribute = std::string(option.attribute) + "=\"" + v.value + "\"";
+            SCOPED_TRACE(attribute);
+            const LabelReadResult result = ReadText("<label " + attribute + "/>");
+            ASSERT_TRUE(result.ok) << result.error;
+            LayoutOptions expected;
+            expected.*option.member = v.set;
+            EXPECT_TRUE(expected == result.record.layout);
+        }
+}
+
+// A size from the file is held to the sizes fonts are made at, so that the renderer's
+// one point smaller cannot overflow.
+TEST_F(LabelFileTest, PointSizesAreHeldToTheFontSizes)
+{
+    const struct
+    {
+        const char* ptsize;
+        int read;
+    } cases[] = {{"-99999999999", FieldStyle::MinPointSize},
+                 {"-2147483648", FieldStyle::MinPointSize},
+                 {"-5", FieldStyle::MinPointSize},
+                 {"0", FieldStyle::MinPointSize},
+                 {"1", 1},
+                 {"12", 12},
+                 {"400", 400},
+                 {"401", FieldStyle::MaxPointSize},
+                 {"99999999999", FieldStyle::MaxPointSize}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ptsize);
+        const LabelReadResult result = ReadText(std::string("<label><title><left ptsize=\"") + c.ptsize +
+                                                "\">T</left></title></label>");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(c.read, result.record.style[Entry::Title].pointSize);
+    }
+}
+
+// A colour that is not exactly "#rrggbb" or a name of the table is ignored: the entry
+// keeps the colour an earlier element gave it.
+TEST_F(LabelFileTest, ColoursWithTrailingCharactersAreIgnored)
+{
+    const wxColour blue(0, 0, 255);
+    const struct
+    {
+        const char* colour;
+        wxColour read;
+    } cases[] = {{"#ff0000", wxColour(255, 0, 0)}, {"#FF0000", wxColour(255, 0, 0)}, {"RED", wxColour(255, 0, 0)},
+                 {"#ff0000junk", blue},           {"#ff0000 ", blue},              {"#ff00000", blue},
+                 {"#ff00", blue},                 {"RED junk", blue},              {" RED", blue}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.colour);
+        const LabelReadResult result =
+            ReadText(std::string("<label><title><left colour=\"#0000ff\">T</left><left colour=\"") + c.colour +
+                     "\">T</left></title></label>");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(c.read, result.record.style[Entry::Title].colour);
+        EXPECT_EQ((std::vector<wxString>{"#0000ff", c.colour}), result.colourValues);
     }
 }
 
@@ -922,8 +1004,8 @@ TEST_F(LabelFileTest, BadFilesFailCleanlyOrReadWhatTheyCan)
     EXPECT_EQ("A & B", unknown.record.text[Entry::FrontLeft(0)]);
     EXPECT_EQ(wxColour(0, 128, 128), unknown.record.style[Entry::FrontLeft(0)].colour);
     EXPECT_EQ(11, unknown.record.style[Entry::Title].pointSize);
-    EXPECT_TRUE(unknown.record.datLabel);
-    EXPECT_TRUE(unknown.record.topRight);
+    EXPECT_FALSE(unknown.record.layout.datLabel) << "DAT=\"\" is not a DAT label";
+    EXPECT_TRUE(unknown.record.layout.topRight);
     EXPECT_TRUE(unknown.record.imagePath[SlotFront].empty());
 
     EXPECT_FALSE(ReadLabelFile(QB_TEST_DATA).ok) << "a folder";

@@ -151,9 +151,9 @@ TEST(PictureTarget, EveryRectangleOfEveryLayoutIsCoveredAt600PixelsPerInch)
         for (unsigned present = 1; present < (1u << SlotCount); ++present)
         {
             LabelLayoutInput in;
-            in.fullSheet = size == 1;
-            in.datLabel = size == 2;
-            in.bottomRight = true;
+            in.layout.fullSheet = size == 1;
+            in.layout.datLabel = size == 2;
+            in.layout.bottomRight = true;
             for (int slot = 0; slot < SlotCount; ++slot)
                 in.picture[slot] = present & (1u << slot);
             for (const PicturePlacement& placed : LabelLayout::Compute(in).pictures)

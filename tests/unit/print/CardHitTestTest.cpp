@@ -21,11 +21,11 @@ struct LabelKind
 LabelLayout Layout(const LabelKind& k)
 {
     LabelLayoutInput in;
-    in.fullSheet = k.fullSheet;
-    in.datLabel = k.dat;
+    in.layout.fullSheet = k.fullSheet;
+    in.layout.datLabel = k.dat;
     in.hasTitle = k.hasTitle;
     in.hasDetails = k.hasDetails;
-    in.topRight = k.topRight;
+    in.layout.topRight = k.topRight;
     return LabelLayout::Compute(in);
 }
 

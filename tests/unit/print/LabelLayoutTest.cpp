@@ -32,12 +32,12 @@ enum Corner : unsigned
 LabelLayoutInput MakeInput(Size size, unsigned corners = None)
 {
     LabelLayoutInput in;
-    in.fullSheet = size == Size::FullSheet;
-    in.datLabel = size == Size::Dat;
-    in.topLeft = corners & TL;
-    in.topRight = corners & TR;
-    in.bottomLeft = corners & BL;
-    in.bottomRight = corners & BR;
+    in.layout.fullSheet = size == Size::FullSheet;
+    in.layout.datLabel = size == Size::Dat;
+    in.layout.topLeft = corners & TL;
+    in.layout.topRight = corners & TR;
+    in.layout.bottomLeft = corners & BL;
+    in.layout.bottomRight = corners & BR;
     return in;
 }
 
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LabelLayout, DatWinsWhenBothSizeFlagsAreSet)
 {
     LabelLayoutInput in = MakeInput(Size::Dat, TL);
-    in.fullSheet = true;
+    in.layout.fullSheet = true;
     const LabelLayout l = LabelLayout::Compute(in);
     EXPECT_EQ(l.card, (LayoutRect{9, 9, 207, 216}));
     ASSERT_EQ(l.rows.size(), 16u);
@@ -203,8 +203,8 @@ TEST_P(Separators, EachHideFlagGovernsOnlyItsOwnSeparator)
 {
     const SeparatorCase& c = GetParam();
     LabelLayoutInput in = MakeInput(Size::Normal);
-    in.frontHideLine = c.frontHide;
-    in.backHideLine = c.backHide;
+    in.layout.frontHideLine = c.frontHide;
+    in.layout.backHideLine = c.backHide;
     const LabelLayout l = LabelLayout::Compute(in);
     EXPECT_EQ(l.frontSeparator.has_value(), c.front);
     EXPECT_EQ(l.backSeparator.has_value(), c.back);

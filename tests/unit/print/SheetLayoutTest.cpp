@@ -18,12 +18,12 @@ enum Flags : unsigned
 LabelLayoutInput Label(unsigned flags)
 {
     LabelLayoutInput in;
-    in.topLeft = flags & TL;
-    in.topRight = flags & TR;
-    in.bottomLeft = flags & BL;
-    in.bottomRight = flags & BR;
-    in.fullSheet = flags & Full;
-    in.datLabel = flags & Dat;
+    in.layout.topLeft = flags & TL;
+    in.layout.topRight = flags & TR;
+    in.layout.bottomLeft = flags & BL;
+    in.layout.bottomRight = flags & BR;
+    in.layout.fullSheet = flags & Full;
+    in.layout.datLabel = flags & Dat;
     return in;
 }
 
@@ -54,7 +54,7 @@ TEST(SheetLayout, CornerPutsTheCardThereWhateverTheLabelsOwnPosition)
         SCOPED_TRACE(testing::Message() << "corner " << int(c.corner) << " flags " << c.ownFlags);
         LabelLayoutInput own = Label(c.ownFlags);
         own.hasTitle = true;
-        own.frontHideLine = true;
+        own.layout.frontHideLine = true;
         own.picture[SlotBack] = true;
         const LabelLayoutInput placed = AtSheetCorner(own, c.corner);
         const LabelLayout layout = LabelLayout::Compute(placed);
@@ -65,7 +65,7 @@ TEST(SheetLayout, CornerPutsTheCardThereWhateverTheLabelsOwnPosition)
         EXPECT_EQ(layout.pictures[0].rect.y, c.y + 226);
         // Everything else of the label is kept.
         EXPECT_EQ(placed.hasTitle, own.hasTitle);
-        EXPECT_EQ(placed.frontHideLine, own.frontHideLine);
+        EXPECT_EQ(placed.layout.frontHideLine, own.layout.frontHideLine);
         EXPECT_EQ(placed.picture, own.picture);
     }
 }
