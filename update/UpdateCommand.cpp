@@ -41,7 +41,7 @@ void CheckForUpdates(wxWindow* parent)
         dialog->ShowModal();
         dialog->Destroy();
     }
-    else if (checker.GetFailure() != UpdateChecker::Failure::None)
+    else if (checker.GetOutcome() != UpdateChecker::Outcome::Answered)
         wxMessageBox(checker.GetFailureMessage(), "Update check", wxOK | wxCENTRE | wxICON_WARNING, nullptr);
     else
     {
