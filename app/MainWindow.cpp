@@ -203,7 +203,7 @@ void MainWindow::BuildControls()
     toolbar->Realize();
     SetToolBar(toolbar);
 
-    auto* status = new wxStatusBar(this, 10003, wxSTB_SIZEGRIP | wxNO_BORDER, "statusBar");
+    auto* status = new wxStatusBar(this, StatusBarId, wxSTB_SIZEGRIP | wxNO_BORDER, "statusBar");
     const int widths[] = {-2, -1};
     status->SetFieldsCount(2, widths);
     SetStatusBar(status);

@@ -11,6 +11,11 @@ class wxMenuEvent;
 class MainWindow : public wxDocMDIParentFrame
 {
 public:
+    // Window identifiers of its own, outside the entry fields' 10000 to 10073, so that a
+    // look-up by identifier finds the field.
+    static constexpr int FrameId = 10300;
+    static constexpr int StatusBarId = 10301;
+
     MainWindow(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
                const wxPoint& pos, const wxSize& size, long style);
 

@@ -48,7 +48,7 @@ bool QuillboxApp::OnInit()
     m_docManager->GetFileHistory()->SetMenuPathStyle(wxFH_PATH_SHOW_ALWAYS);
     m_docManager->FileHistoryLoad(*m_config);
 
-    auto* frame = new MainWindow(m_docManager, nullptr, 10000, _("Quillbox"), wxDefaultPosition,
+    auto* frame = new MainWindow(m_docManager, nullptr, MainWindow::FrameId, _("Quillbox"), wxDefaultPosition,
                                  wxSize(800, 600), 0xe0001e40);
     SetTopWindow(frame);
     frame->Show(true);

@@ -1,6 +1,9 @@
 #include "print/PrinterCalibration.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 #include <wx/config.h>
 #include <wx/intl.h>
 
@@ -26,6 +29,31 @@ wxString PrintersGroup()
 wxString PrinterGroup(const wxString& printer)
 {
     return PrintersGroup() + "/" + PrinterConfigKey(printer);
+}
+
+// Numbers are stored with a decimal point whatever the locale, as the file is shared by
+// every session: the framework's Write(double), and even its FromCDouble, follow
+// LC_NUMERIC and write 1,5 in German. The shortest text that reads back the same.
+void WriteNumber(wxConfigBase& config, const wxString& key, double value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    config.Write(key, wxString::FromAscii(text, end.ptr - text));
+}
+
+// A point as written; a comma in its place, from a hand edit or an older version run
+// under a locale that writes one, reads the same.
+bool ReadNumber(const wxConfigBase& config, const wxString& key, double* value)
+{
+    wxString text;
+    if (!config.Read(key, &text))
+        return false;
+    if (!text.Contains('.') && text.Freq(',') == 1)
+        text.Replace(",", ".");
+    const std::string ascii = text.ToStdString(wxConvUTF8);
+    const char* const last = ascii.data() + ascii.size();
+    const std::from_chars_result end = std::from_chars(ascii.data(), last, *value);
+    return end.ec == std::errc() && end.ptr == last;
 }
 
 // A group with nothing left in it would stay in the file as a bare heading.
@@ -123,8 +151,9 @@ PrinterCalibration Load(wxConfigBase& config, const wxString& printer)
         return c;
     PrinterCalibration stored;
     const bool complete =
-        config.Read(group + "/OffsetX", &stored.offsetX) && config.Read(group + "/OffsetY", &stored.offsetY) &&
-        config.Read(group + "/ScaleX", &stored.scaleX) && config.Read(group + "/ScaleY", &stored.scaleY);
+        ReadNumber(config, group + "/OffsetX", &stored.offsetX) &&
+        ReadNumber(config, group + "/OffsetY", &stored.offsetY) &&
+        ReadNumber(config, group + "/ScaleX", &stored.scaleX) && ReadNumber(config, group + "/ScaleY", &stored.scaleY);
     // A hand-edited entry out of range is ignored rather than printed with.
     return complete && stored.IsValid() ? stored : c;
 }
@@ -140,10 +169,10 @@ void Save(wxConfigBase& config, const wxString& printer, const PrinterCalibratio
     }
     else
     {
-        config.Write(group + "/OffsetX", c.offsetX);
-        config.Write(group + "/OffsetY", c.offsetY);
-        config.Write(group + "/ScaleX", c.scaleX);
-        config.Write(group + "/ScaleY", c.scaleY);
+        WriteNumber(config, group + "/OffsetX", c.offsetX);
+        WriteNumber(config, group + "/OffsetY", c.offsetY);
+        WriteNumber(config, group + "/ScaleX", c.scaleX);
+        WriteNumber(config, group + "/ScaleY", c.scaleY);
     }
     config.Flush();
 }

@@ -22,8 +22,6 @@ extern char** environ;
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 // How often the progress is told while the helper works.
 constexpr int ProgressMs = 40;
 // How many paths the helper is sent ahead of its answers.
@@ -56,6 +54,42 @@ bool SendAll(int fd, const std::string& bytes)
         done += size_t(sent);
     }
     return true;
+}
+AudioTagRead Failed(const wxString& reason)
+{
+    AudioTagRead read;
+    read.outcome = AudioTagRead::Outcome::Failed;
+    read.problem = wxString::Format(_("could not be read: %s."), reason);
+    return read;
+}
+
+AudioTagRead FromRecord(const TagRecord& record, const wxString& path)
+{
+    AudioTagRead read;
+    switch (record.kind)
+    {
+    case TagRecord::Kind::Read:
+        read.outcome = AudioTagRead::Outcome::Read;
+        read.track.path = path;
+        read.track.title = wxString::FromUTF8(record.title);
+        read.track.artist = wxString::FromUTF8(record.artist);
+        read.track.album = wxString::FromUTF8(record.album);
+        read.track.disc = record.disc;
+        read.track.number = record.number;
+        read.track.lengthMs = record.lengthMs;
+        if (read.track.title.empty())
+            read.track.title = wxFileName(path).GetName();
+        break;
+    case TagRecord::Kind::NotAudio:
+        break;
+    case TagRecord::Kind::OutOfMemory:
+        read = Failed(_("reading its tags needs more memory than allowed"));
+        break;
+    case TagRecord::Kind::Refused:
+        read = Failed(ReasonForRefusal(record.refusal));
+        break;
+    }
+    return read;
 }
 } // namespace
 
@@ -166,205 +200,192 @@ wxString TagHelper::Ended()
     return _("it made the tag reader stop");
 }
 
-AudioTagRead TagHelper::Failed(const wxString& reason) const
-{
-    AudioTagRead read;
-    read.outcome = AudioTagRead::Outcome::Failed;
-    read.problem = wxString::Format(_("could not be read: %s."), reason);
-    return read;
-}
-
 AudioTagRead TagHelper::Read(const wxString& path)
 {
     return ReadAll({path}).front();
 }
 
+struct TagHelper::Batch
+{
+    Batch(const std::vector<wxString>& paths, Clock::time_point start)
+        : paths(paths), results(paths.size()), headBegun(start)
+    {
+    }
+
+    // The paths sent after the head of the queue, never answered, go again to the next helper.
+    void SendAgain()
+    {
+        if (!queue.empty())
+            next = queue.front();
+        queue.clear();
+    }
+
+    const std::vector<wxString>& paths;
+    std::vector<AudioTagRead> results;
+    // Several paths are sent ahead, so that the helper never waits for the next one; the
+    // file at the head of the queue has its deadline from the moment the helper began it.
+    std::deque<size_t> queue;
+    size_t next = 0; // the first path not sent
+    Clock::time_point headBegun;
+};
+
+wxString TagHelper::ImportTooLong() const
+{
+    return wxString::Format(_("the import took longer than %g seconds"), m_deadlines.importMs / 1000.0);
+}
+
 std::vector<AudioTagRead> TagHelper::ReadAll(const std::vector<wxString>& paths)
 {
-    std::vector<AudioTagRead> results(paths.size());
-    const AudioTagRead cancelled{AudioTagRead::Outcome::Cancelled, {}, {}};
     const Clock::time_point start = Clock::now();
     if (!m_begun)
     {
         m_begun = true;
         m_importEnd = start + std::chrono::milliseconds(m_deadlines.importMs);
     }
-    const wxString importTooLong =
-        wxString::Format(_("the import took longer than %g seconds"), m_deadlines.importMs / 1000.0);
-
-    // Several paths are sent ahead, so that the helper never waits for the next one; the
-    // file at the head of the queue has its deadline from the moment the helper began it.
-    std::deque<size_t> queue;
-    size_t next = 0;
-    Clock::time_point headBegun = start;
+    Batch batch(paths, start);
     for (;;)
     {
         if (m_cancelled)
         {
-            for (size_t i = queue.empty() ? next : queue.front(); i < paths.size(); ++i)
-                results[i] = cancelled;
-            return results;
+            const AudioTagRead cancelled{AudioTagRead::Outcome::Cancelled, {}, {}};
+            for (size_t i = batch.queue.empty() ? batch.next : batch.queue.front(); i < paths.size(); ++i)
+                batch.results[i] = cancelled;
+            return std::move(batch.results);
         }
-        // Fill the queue; what is no regular file does not go to the helper at all.
-        while (next < paths.size() && queue.size() < QueueLength)
-        {
-            const size_t at = next;
-            const std::string name = NativeFileName(paths[at]);
-            struct stat st{};
-            if (!IsRegularFile(name, &st))
-            {
-                results[at] = Failed(
-                    ReasonForRefusal(errno == 0 ? TagRecord::Refusal::NotRegular : TagRecord::Refusal::Missing));
-                ++next;
-                continue;
-            }
-            if (Clock::now() >= m_importEnd)
-            {
-                results[at] = Failed(importTooLong);
-                ++next;
-                continue;
-            }
-            wxString problem;
-            if (m_pid < 0 && !Start(&problem))
-            {
-                results[at] = Failed(problem);
-                ++next;
-                continue;
-            }
-            if (queue.empty())
-                headBegun = Clock::now();
-            // Never waits: a full pipe means the helper has enough to do.
-            const std::string request = name + '\0';
-            ssize_t sent = send(m_socket, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            // The queue is far smaller than the socket's buffer: the rest goes at once.
-            if (sent > 0 && size_t(sent) < request.size())
-                sent = SendAll(m_socket, request.substr(size_t(sent))) ? ssize_t(request.size()) : -1;
-            if (sent != ssize_t(request.size()))
-            {
-                // The helper is gone: its answer for the head of the queue tells why.
-                if (!queue.empty())
-                    break;
-                // Gone since the last import step: once more with a new one.
-                Stop();
-                if (!Start(&problem))
-                {
-                    results[at] = Failed(problem);
-                    ++next;
-                    continue;
-                }
-                if (!SendAll(m_socket, request))
-                {
-                    results[at] = Failed(Ended());
-                    ++next;
-                    continue;
-                }
-            }
-            queue.push_back(at);
-            ++next;
-        }
-        if (queue.empty())
-            return results;
+        Fill(batch);
+        if (batch.queue.empty())
+            return std::move(batch.results);
+        TakeAnswer(batch);
+    }
+}
 
-        // The answer for the head of the queue.
-        const size_t head = queue.front();
-        const Clock::time_point fileEnd =
-            std::min(headBegun + std::chrono::milliseconds(m_deadlines.fileMs), m_importEnd);
-        TagRecord record;
-        wxString failure;
-        bool ended = false; // the helper is gone; what was sent after the head goes again
-        for (;;)
+void TagHelper::Fill(Batch& batch)
+{
+    while (batch.next < batch.paths.size() && batch.queue.size() < QueueLength)
+    {
+        const size_t at = batch.next;
+        const std::string name = NativeFileName(batch.paths[at]);
+        wxString problem;
+        Sent sent = Sent::No;
+        // What is no regular file does not go to the helper at all.
+        struct stat st{};
+        if (!IsRegularFile(name, &st))
+            problem = ReasonForRefusal(errno == 0 ? TagRecord::Refusal::NotRegular : TagRecord::Refusal::Missing);
+        else if (Clock::now() >= m_importEnd)
+            problem = ImportTooLong();
+        else if (m_pid >= 0 || Start(&problem))
         {
-            const TagRecordParser::Result result = m_answer.Next(&record);
-            if (result == TagRecordParser::Result::Record)
-                break;
-            if (result == TagRecordParser::Result::Damaged)
-            {
-                failure = _("the tag reader gave a damaged answer");
-                ended = true;
-                break;
-            }
-            const Clock::time_point now = Clock::now();
-            if (now >= fileEnd)
-            {
-                failure = fileEnd == m_importEnd ? importTooLong
-                                                 : wxString::Format(_("reading it took longer than %g seconds"),
-                                                                    m_deadlines.fileMs / 1000.0);
-                ended = true;
-                break;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(fileEnd - now).count();
-            pollfd wait{m_socket, POLLIN, 0};
-            const int ready = poll(&wait, 1, int(std::min<long long>(left, ProgressMs)) + 1);
-            if (ready < 0 && errno != EINTR)
-            {
-                failure = wxString::Format(_("the tag reader could not be waited for (%s)"), strerror(errno));
-                ended = true;
-                break;
-            }
-            if (m_progress && !m_progress(m_filesRead))
-            {
-                Stop();
-                m_cancelled = true;
-                break;
-            }
-            if (ready <= 0)
-                continue;
-            char buffer[4096];
-            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
-            if (got > 0)
-                m_answer.Feed(buffer, size_t(got));
-            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
-            {
-                failure = Ended();
-                ended = true;
-                break;
-            }
+            if (batch.queue.empty())
+                batch.headBegun = Clock::now();
+            sent = Send(name + '\0', !batch.queue.empty(), &problem);
         }
-        if (m_cancelled)
-            continue;
-        queue.pop_front();
-        headBegun = Clock::now();
-        if (ended)
+        if (sent == Sent::HelperGone)
+            return;
+        if (sent == Sent::Yes)
+            batch.queue.push_back(at);
+        else
+            batch.results[at] = Failed(problem);
+        ++batch.next;
+    }
+}
+
+TagHelper::Sent TagHelper::Send(const std::string& request, bool answersOutstanding, wxString* problem)
+{
+    // Never waits: a full pipe means the helper has enough to do.
+    ssize_t sent = send(m_socket, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // The queue is far smaller than the socket's buffer: the rest goes at once.
+    if (sent > 0 && size_t(sent) < request.size())
+        sent = SendAll(m_socket, request.substr(size_t(sent))) ? ssize_t(request.size()) : -1;
+    if (sent == ssize_t(request.size()))
+        return Sent::Yes;
+    if (answersOutstanding)
+        return Sent::HelperGone;
+    // Gone since the last import step: once more with a new one.
+    Stop();
+    if (!Start(problem))
+        return Sent::No;
+    if (!SendAll(m_socket, request))
+    {
+        *problem = Ended();
+        return Sent::No;
+    }
+    return Sent::Yes;
+}
+
+TagHelper::Answer TagHelper::AwaitRecord(Clock::time_point begun, TagRecord* record, wxString* failure)
+{
+    const Clock::time_point fileEnd = std::min(begun + std::chrono::milliseconds(m_deadlines.fileMs), m_importEnd);
+    for (;;)
+    {
+        const TagRecordParser::Result result = m_answer.Next(record);
+        if (result == TagRecordParser::Result::Record)
+            return Answer::Record;
+        if (result == TagRecordParser::Result::Damaged)
+        {
+            *failure = _("the tag reader gave a damaged answer");
+            return Answer::Failed;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= fileEnd)
+        {
+            *failure = fileEnd == m_importEnd ? ImportTooLong()
+                                              : wxString::Format(_("reading it took longer than %g seconds"),
+                                                                 m_deadlines.fileMs / 1000.0);
+            return Answer::Failed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(fileEnd - now).count();
+        pollfd wait{m_socket, POLLIN, 0};
+        const int ready = poll(&wait, 1, int(std::min<long long>(left, ProgressMs)) + 1);
+        if (ready < 0 && errno != EINTR)
+        {
+            *failure = wxString::Format(_("the tag reader could not be waited for (%s)"), strerror(errno));
+            return Answer::Failed;
+        }
+        if (m_progress && !m_progress(m_filesRead))
         {
             Stop();
-            results[head] = Failed(failure);
-            // The rest of the queue was never answered: it goes to the next helper.
-            if (!queue.empty())
-                next = queue.front();
-            queue.clear();
+            m_cancelled = true;
+            return Answer::Cancelled;
+        }
+        if (ready <= 0)
             continue;
-        }
-
-        ++m_filesRead;
-        AudioTagRead& read = results[head];
-        read = AudioTagRead();
-        switch (record.kind)
+        char buffer[4096];
+        const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
+        if (got > 0)
+            m_answer.Feed(buffer, size_t(got));
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
         {
-        case TagRecord::Kind::Read:
-            read.outcome = AudioTagRead::Outcome::Read;
-            read.track.path = paths[head];
-            read.track.title = wxString::FromUTF8(record.title);
-            read.track.artist = wxString::FromUTF8(record.artist);
-            read.track.album = wxString::FromUTF8(record.album);
-            read.track.disc = record.disc;
-            read.track.number = record.number;
-            read.track.lengthMs = record.lengthMs;
-            if (read.track.title.empty())
-                read.track.title = wxFileName(paths[head]).GetName();
-            break;
-        case TagRecord::Kind::NotAudio:
-            break;
-        case TagRecord::Kind::OutOfMemory:
-            // The helper ends itself after this; the rest of the queue goes to a fresh one.
-            Stop();
-            read = Failed(_("reading its tags needs more memory than allowed"));
-            if (!queue.empty())
-                next = queue.front();
-            queue.clear();
-            break;
-        case TagRecord::Kind::Refused:
-            read = Failed(ReasonForRefusal(record.refusal));
-            break;
+            *failure = Ended();
+            return Answer::Failed;
         }
+    }
+}
+
+// The answer for the head of the queue.
+void TagHelper::TakeAnswer(Batch& batch)
+{
+    const size_t head = batch.queue.front();
+    TagRecord record;
+    wxString failure;
+    const Answer answer = AwaitRecord(batch.headBegun, &record, &failure);
+    if (answer == Answer::Cancelled)
+        return;
+    batch.queue.pop_front();
+    batch.headBegun = Clock::now();
+    if (answer == Answer::Failed)
+    {
+        // The helper is gone, or is no longer to be trusted.
+        Stop();
+        batch.results[head] = Failed(failure);
+        batch.SendAgain();
+        return;
+    }
+    ++m_filesRead;
+    batch.results[head] = FromRecord(record, batch.paths[head]);
+    if (record.kind == TagRecord::Kind::OutOfMemory)
+    {
+        // The helper ends itself after this; the rest of the queue goes to a fresh one.
+        Stop();
+        batch.SendAgain();
     }
 }

@@ -63,10 +63,32 @@ public:
     static std::string TagHelperProgram();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // One ReadAll: its paths and results, and the paths sent ahead of the helper's answers.
+    struct Batch;
+    enum class Sent
+    {
+        Yes,
+        No,         // the file goes to no helper: *problem says why
+        HelperGone, // with answers outstanding: the head of the queue's answer says why
+    };
+    enum class Answer
+    {
+        Record,
+        Failed, // the helper can be trusted no more: *failure says why
+        Cancelled,
+    };
+
     bool Start(wxString* problem);
     void Stop();
     wxString Ended();
-    AudioTagRead Failed(const wxString& reason) const;
+    // Sends the next paths, up to the queue's length.
+    void Fill(Batch& batch);
+    Sent Send(const std::string& request, bool answersOutstanding, wxString* problem);
+    // Waits for the answer to the head of the queue, which the helper began at `begun`.
+    Answer AwaitRecord(Clock::time_point begun, TagRecord* record, wxString* failure);
+    void TakeAnswer(Batch& batch);
+    wxString ImportTooLong() const;
 
     Progress m_progress;
     std::string m_program;
@@ -75,7 +97,7 @@ private:
     int m_socket = -1;
     TagRecordParser m_answer;
     bool m_begun = false;
-    std::chrono::steady_clock::time_point m_importEnd;
+    Clock::time_point m_importEnd;
     bool m_cancelled = false;
     size_t m_filesRead = 0;
     int m_starts = 0;

@@ -8,7 +8,8 @@
 // record, a line of tab-separated fields ended by '\n':
 //   R <length ms> <disc> <number> <title> <artist> <album>    the file was read
 //   N                                                         not audio TagLib can read
-//   S <kind> <detail>                                         refused before TagLib
+//   S <refusal>                                               refused before TagLib, why as
+//                                                             one letter (TagRecord::Refusal)
 //   M                                                         it needs more memory than allowed
 // Texts are UTF-8, cleaned of control characters (so of tabs and line ends) and capped.
 

@@ -207,36 +207,14 @@ void TrackImportDialog::SetCurrentHeader(const wxString& title, const wxString& 
     m_details = details;
 }
 
-void TrackImportDialog::SetTape(size_t index, int customMinutes)
-{
-    m_tapeIndex = std::min(index, TapeLengths.size());
-    m_customMinutes = std::clamp(customMinutes, MinTapeMinutes, MaxTapeMinutes);
-    if (m_list)
-        UpdateControls();
-}
-
 int TrackImportDialog::GetTapeMinutes() const
 {
     return m_tapeIndex < TapeLengths.size() ? TapeLengths[m_tapeIndex].minutes : m_customMinutes;
 }
 
-void TrackImportDialog::SetSplitAfter(int tracksOnSideA)
-{
-    m_splitAfter = tracksOnSideA < 0 ? -1 : std::min(tracksOnSideA, int(m_tracks.size()));
-    if (m_list)
-        UpdateControls();
-}
-
 size_t TrackImportDialog::GetSideA() const
 {
     return m_splitAfter < 0 ? AutoSplit(m_tracks, GetTapeMinutes()) : size_t(m_splitAfter);
-}
-
-void TrackImportDialog::SetLineFormat(const LineFormat& format)
-{
-    m_format = format;
-    if (m_list)
-        UpdateControls();
 }
 
 ImportPlan TrackImportDialog::GetPlan() const

@@ -30,13 +30,10 @@ public:
     void SetFrontRows(const FrontRows& rows) { m_rows = rows; }
     void SetCurrentHeader(const wxString& title, const wxString& details);
 
-    // Tape: an index into TapeLengths, or TapeLengths.size() for a custom length.
-    void SetTape(size_t index, int customMinutes = 60);
+    // The chosen tape's minutes (the typed length for a custom tape).
     int GetTapeMinutes() const;
     // Tracks on side A: the automatic split unless the user chose one.
-    void SetSplitAfter(int tracksOnSideA); // -1: automatic
     size_t GetSideA() const;
-    void SetLineFormat(const LineFormat& format);
     const LineFormat& GetLineFormat() const { return m_format; }
 
     // The entries OK writes (its error says why there are none).
@@ -75,9 +72,9 @@ private:
     std::vector<Track> m_tracks;
     FrontRows m_rows;
     wxString m_title, m_details;
-    size_t m_tapeIndex = 1;
+    size_t m_tapeIndex = 1; // into TapeLengths; TapeLengths.size() is a custom length
     int m_customMinutes = 60;
-    int m_splitAfter = -1;
+    int m_splitAfter = -1; // -1: automatic
     LineFormat m_format;
 
     wxListView* m_list = nullptr;

@@ -15,6 +15,7 @@
 // The proxy comes from the environment (http_proxy, https_proxy, all_proxy, no_proxy).
 namespace Download
 {
+// How an exchange ended; the update check reports it as is, with its own findings added.
 enum class Outcome
 {
     Answered,           // a whole answer arrived; see `status`
@@ -30,6 +31,10 @@ enum class Outcome
     TooManyRedirects,   // more than MaxRedirects redirects
     RedirectRefused,    // a redirect to an address that may not be followed; see `defect`
     OtherError,         // anything else libcurl reports; see `defect`
+    // What the update check finds in an answer or before asking; Fetch never returns these.
+    HttpStatus,         // the last answer's status is not 2xx
+    WebPage,            // an HTML page without the key came instead of the version list
+    NoInstalledVersion, // the running program's own version could not be read
 };
 
 // A version list is a few lines; an answer larger than this is not one.

@@ -43,7 +43,7 @@ void UpdateChecker::SetTimeout(int seconds)
 bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
 {
     m_latestVersion.clear();
-    m_failure = Failure::None;
+    m_outcome = Outcome::Answered;
     m_httpStatus = 0;
     m_host.clear();
     m_answerDefect.clear();
@@ -51,7 +51,7 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     // Without our own version any list would look newer.
     if (m_installedVersion.empty())
     {
-        m_failure = Failure::NoInstalledVersion;
+        m_outcome = Outcome::NoInstalledVersion;
         return false;
     }
 
@@ -62,7 +62,7 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     if (!parsed || (scheme != "http" && scheme != "https") || address.GetServer().empty() ||
         (address.HasPort() && (!address.GetPort().ToULong(&port) || port == 0 || port > 65535)))
     {
-        m_failure = Failure::BadAddress;
+        m_outcome = Outcome::BadAddress;
         return false;
     }
 
@@ -71,58 +71,20 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     m_httpStatus = answer.status;
     m_host = answer.host;
     m_answerDefect = answer.defect;
-    switch (answer.outcome)
-    {
-    case Download::Outcome::Answered:
-        break;
-    case Download::Outcome::BadAddress:
-        m_failure = Failure::BadAddress;
+    m_outcome = answer.outcome;
+    if (m_outcome != Outcome::Answered)
         return false;
-    case Download::Outcome::HostNotFound:
-        m_failure = Failure::HostNotFound;
-        return false;
-    case Download::Outcome::Unreachable:
-        m_failure = Failure::Unreachable;
-        return false;
-    case Download::Outcome::TimedOut:
-        m_failure = Failure::TimedOut;
-        return false;
-    case Download::Outcome::NoAnswer:
-        m_failure = Failure::NoAnswer;
-        return false;
-    case Download::Outcome::ConnectionLost:
-        m_failure = Failure::ConnectionLost;
-        return false;
-    case Download::Outcome::BadAnswer:
-        m_failure = Failure::BadAnswer;
-        return false;
-    case Download::Outcome::CertificateRefused:
-        m_failure = Failure::CertificateRefused;
-        return false;
-    case Download::Outcome::SecureConnection:
-        m_failure = Failure::SecureConnection;
-        return false;
-    case Download::Outcome::TooManyRedirects:
-        m_failure = Failure::TooManyRedirects;
-        return false;
-    case Download::Outcome::RedirectRefused:
-        m_failure = Failure::RedirectRefused;
-        return false;
-    case Download::Outcome::OtherError:
-        m_failure = Failure::OtherError;
-        return false;
-    }
     if (m_httpStatus < 200 || m_httpStatus > 299)
     {
         // A redirect without a target ends here too: its body is not the list.
-        m_failure = Failure::HttpStatus;
+        m_outcome = Outcome::HttpStatus;
         return false;
     }
 
     wxString list;
     if (!VersionList::Decode(answer.body, &list))
     {
-        m_failure = Failure::BadAnswer;
+        m_outcome = Outcome::BadAnswer;
         m_answerDefect = "is not text in the encoding its byte-order mark names";
         return false;
     }
@@ -135,7 +97,7 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     const bool webPage = wxString::FromUTF8(answer.contentType).Lower().StartsWith("text/html");
     if (m_latestVersion.empty() && webPage)
     {
-        m_failure = Failure::WebPage;
+        m_outcome = Outcome::WebPage;
         return false;
     }
     return VersionCompare::IsNewer(m_installedVersion, m_latestVersion);
@@ -144,56 +106,56 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
 wxString UpdateChecker::GetFailureMessage() const
 {
     wxString reason;
-    switch (m_failure)
+    switch (m_outcome)
     {
-    case Failure::None:
+    case Outcome::Answered:
         return wxString();
-    case Failure::BadAddress:
+    case Outcome::BadAddress:
         reason = "the address of the version list is not a valid http or https address";
         break;
-    case Failure::HostNotFound:
+    case Outcome::HostNotFound:
         reason = "the update server's name could not be found";
         break;
-    case Failure::Unreachable:
+    case Outcome::Unreachable:
         reason = "the update server could not be reached";
         break;
-    case Failure::TimedOut:
+    case Outcome::TimedOut:
         reason = wxString::Format("the update server did not answer within %d second%s", m_timeoutSeconds,
                                   m_timeoutSeconds == 1 ? "" : "s");
         break;
-    case Failure::NoAnswer:
+    case Outcome::NoAnswer:
         reason = "the update server closed the connection without answering";
         break;
-    case Failure::HttpStatus:
+    case Outcome::HttpStatus:
         reason = wxString::Format("the update server answered with HTTP status %d", m_httpStatus);
         break;
-    case Failure::WebPage:
+    case Outcome::WebPage:
         reason = "the update server sent a web page instead of the version list";
         break;
-    case Failure::ConnectionLost:
+    case Outcome::ConnectionLost:
         reason = "the connection to the update server broke off";
         break;
-    case Failure::BadAnswer:
+    case Outcome::BadAnswer:
         reason = "the update server's answer was not understood";
         if (!m_answerDefect.empty())
             reason += " (it " + wxString::FromUTF8(m_answerDefect) + ")";
         break;
-    case Failure::CertificateRefused:
+    case Outcome::CertificateRefused:
         reason = "the certificate of " + wxString::FromUTF8(m_host) + " could not be verified";
         break;
-    case Failure::SecureConnection:
+    case Outcome::SecureConnection:
         reason = "no secure connection to " + wxString::FromUTF8(m_host) + " could be made";
         break;
-    case Failure::TooManyRedirects:
+    case Outcome::TooManyRedirects:
         reason = "too many redirects";
         break;
-    case Failure::RedirectRefused:
+    case Outcome::RedirectRefused:
         reason = "the update server redirected " + wxString::FromUTF8(m_answerDefect);
         break;
-    case Failure::OtherError:
+    case Outcome::OtherError:
         reason = "the exchange with the update server failed (" + wxString::FromUTF8(m_answerDefect) + ")";
         break;
-    case Failure::NoInstalledVersion:
+    case Outcome::NoInstalledVersion:
         reason = "the version of this program could not be read";
         break;
     }

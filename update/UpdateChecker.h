@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/Download.h"
+
 #include <wx/string.h>
 #include <functional>
 #include <string>
@@ -30,33 +32,16 @@ int TimeoutSeconds(const wxString& configured);
 class UpdateChecker
 {
 public:
-    // Why a check could not read the version list.
-    enum class Failure
-    {
-        None,           // the list was read (whether or not it holds the key)
-        BadAddress,     // the address cannot be parsed or is not one we can fetch
-        HostNotFound,   // the server's name does not resolve
-        Unreachable,    // the connection was refused or could not be made
-        TimedOut,       // the exchange did not end within the time-out
-        NoAnswer,       // the server closed the connection without an answer
-        HttpStatus,     // the server answered with a status other than 2xx
-        WebPage,        // an HTML page without the key came instead of the list
-        ConnectionLost, // the connection broke off while the list was read
-        BadAnswer,      // what came back was not an HTTP answer we can use
-        CertificateRefused, // the server's certificate could not be verified
-        SecureConnection,   // no TLS connection could be set up with the server
-        TooManyRedirects,   // the server redirected more often than is followed
-        RedirectRefused,    // a redirect led to an address that is not followed (https to http)
-        OtherError,         // another failure of the transfer, in the HTTP library's words
-        NoInstalledVersion, // the running program's own version could not be read
-    };
+    // How the last check ended: Answered when the version list was read (whether or not
+    // it holds the key), otherwise why it could not be read.
+    using Outcome = Download::Outcome;
 
     // Takes the default product key from the running program's version information.
     explicit UpdateChecker(const wxString& installedVersion);
 
     // True when the version list at `address` names a version newer than the installed
     // one under `productKey` (the default product key when empty), in its root group.
-    // Afterwards GetLatestVersion() holds what was read and GetFailure() why nothing was.
+    // Afterwards GetLatestVersion() holds what was read and GetOutcome() why nothing was.
     // Blocks for at most the time-out, calling the wait handler every few milliseconds.
     bool CheckForUpdate(wxURL address, wxString productKey);
 
@@ -71,7 +56,7 @@ public:
     void SetTimeout(int seconds);
     int GetTimeout() const { return m_timeoutSeconds; }
 
-    Failure GetFailure() const { return m_failure; }
+    Outcome GetOutcome() const { return m_outcome; }
     // The HTTP status of the last answer; 0 when none arrived.
     int GetHttpStatus() const { return m_httpStatus; }
     // One sentence for the user saying why the last check failed; empty when it did not.
@@ -82,7 +67,7 @@ private:
     wxString m_latestVersion;
     wxString m_defaultProductKey;
     int m_timeoutSeconds = UpdateSettings::MaxTimeoutSeconds;
-    Failure m_failure = Failure::None;
+    Outcome m_outcome = Outcome::Answered;
     int m_httpStatus = 0;
     std::string m_host; // of the last address asked for
     std::string m_answerDefect;

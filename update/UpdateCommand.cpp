@@ -36,12 +36,12 @@ void CheckForUpdates(wxWindow* parent)
 
     if (newer)
     {
-        auto* dialog = new Updateavailable(parent, 10038, _("Update available"), wxDefaultPosition, wxSize(400, 300),
+        auto* dialog = new Updateavailable(parent, Updateavailable::DialogId, _("Update available"), wxDefaultPosition, wxSize(400, 300),
                                            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         dialog->ShowModal();
         dialog->Destroy();
     }
-    else if (checker.GetFailure() != UpdateChecker::Failure::None)
+    else if (checker.GetOutcome() != UpdateChecker::Outcome::Answered)
         wxMessageBox(checker.GetFailureMessage(), "Update check", wxOK | wxCENTRE | wxICON_WARNING, nullptr);
     else
     {

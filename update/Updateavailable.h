@@ -8,9 +8,11 @@ class wxHyperlinkEvent;
 class Updateavailable : public wxDialog
 {
 public:
-    static constexpr int LinkId = 10039;
+    // Outside the entry fields' 10000 to 10073, so that a look-up by identifier finds the field.
+    static constexpr int DialogId = 10310;
+    static constexpr int LinkId = 10311;
 
-    Updateavailable(wxWindow* parent, wxWindowID id = 10038, const wxString& caption = _("Update available"),
+    Updateavailable(wxWindow* parent, wxWindowID id = DialogId, const wxString& caption = _("Update available"),
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                     long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
 

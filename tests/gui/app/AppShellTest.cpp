@@ -118,7 +118,7 @@ TEST(MainFrame, WindowsHaveTheirIdentifiersNamesAndSizes)
 {
     MainWindow* frame = Frame();
     EXPECT_EQ(frame->GetTitle(), "Quillbox");
-    EXPECT_EQ(frame->GetId(), 10000);
+    EXPECT_EQ(frame->GetId(), MainWindow::FrameId);
     EXPECT_EQ(frame->GetName(), "frame");
     // The window manager gives it its size a moment after showing it.
     EXPECT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(800, 600); })) << frame->GetSize().x << "x"
@@ -133,7 +133,7 @@ TEST(MainFrame, WindowsHaveTheirIdentifiersNamesAndSizes)
 
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->GetId(), 10003);
+    EXPECT_EQ(status->GetId(), MainWindow::StatusBarId);
     EXPECT_EQ(status->GetName(), "statusBar");
     ASSERT_EQ(status->GetFieldsCount(), 2);
     wxRect first, second;

@@ -99,7 +99,7 @@ public:
 protected:
     int OnInvoked(Updateavailable* dialog) const override
     {
-        EXPECT_EQ(dialog->GetId(), 10038);
+        EXPECT_EQ(dialog->GetId(), Updateavailable::DialogId);
         EXPECT_EQ(dialog->GetTitle(), "Update available");
         EXPECT_EQ(dialog->GetParent(), Frame());
         EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
@@ -111,7 +111,7 @@ protected:
         auto* link = wxDynamicCast(dialog->FindWindow(Updateavailable::LinkId), wxHyperlinkCtrl);
         if (!link)
         {
-            ADD_FAILURE() << "no hyperlink 10039";
+            ADD_FAILURE() << "no hyperlink";
             return wxID_OK;
         }
         EXPECT_EQ(link->GetURL(), m_page);

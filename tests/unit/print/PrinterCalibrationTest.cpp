@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <set>
 #include <limits>
 #include <wx/ffile.h>
@@ -310,5 +312,98 @@ TEST_F(CalibrationStoreTest, HandEditedNonsenseIsIgnored)
     auto config = Open();
     config->DeleteEntry("/PrinterCalibration/Printers/Margins/ScaleX");
     EXPECT_TRUE(CalibrationStore::Load(*config, "Margins").IsIdentity()); // incomplete
+}
+// Numbers in C and C++ formatting follow this locale while it lasts.
+class ScopedNumericLocale
+{
+public:
+    explicit ScopedNumericLocale(const char* name) : m_previous(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        m_set = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
+    bool IsSet() const { return m_set; }
+
+private:
+    std::string m_previous;
+    bool m_set = false;
+};
+
+// A German desktop writes 1,5 for one and a half; the file must not depend on it.
+TEST_F(CalibrationStoreTest, NumbersIgnoreTheLocale)
+{
+    auto fileText = [this] {
+        wxFFile file(m_path, "r");
+        wxString text;
+        EXPECT_TRUE(file.IsOpened() && file.ReadAll(&text));
+        return text;
+    };
+    {
+        ScopedNumericLocale german("de_DE.UTF-8");
+        ASSERT_TRUE(german.IsSet()) << "locale de_DE.UTF-8 is missing (.ci/install-deps.sh --tests makes it)";
+        ASSERT_EQ(wxString::Format("%g", 1.5), "1,5"); // the locale is in force
+        {
+            auto config = Open();
+            CalibrationStore::Save(*config, "Margins", {-1.5, 0.4, 101.2, 99.9});
+        }
+        const wxString text = fileText();
+        EXPECT_NE(text.Find("OffsetX=-1.5\n"), wxNOT_FOUND) << text;
+        EXPECT_NE(text.Find("OffsetY=0.4\n"), wxNOT_FOUND) << text;
+        EXPECT_NE(text.Find("ScaleX=101.2\n"), wxNOT_FOUND) << text;
+        EXPECT_NE(text.Find("ScaleY=99.9\n"), wxNOT_FOUND) << text;
+
+        auto config = Open();
+        const PrinterCalibration read = CalibrationStore::Load(*config, "Margins");
+        EXPECT_EQ(read.offsetX, -1.5);
+        EXPECT_EQ(read.offsetY, 0.4);
+        EXPECT_EQ(read.scaleX, 101.2);
+        EXPECT_EQ(read.scaleY, 99.9);
+    }
+    // Read back in the C locale, as in a session that sets none.
+    auto config = Open();
+    const PrinterCalibration read = CalibrationStore::Load(*config, "Margins");
+    EXPECT_EQ(read.offsetX, -1.5);
+    EXPECT_EQ(read.scaleX, 101.2);
+}
+
+// What older versions left in the file under either locale, and hand edits.
+TEST_F(CalibrationStoreTest, ReadsNumbersWrittenWithAPointOrAComma)
+{
+    struct Case
+    {
+        const char* name;
+        const char* locale;
+        const char* offsetX;
+        bool accepted;
+        double value;
+    } cases[] = {
+        {"point, C locale", "C", "-1.5", true, -1.5},
+        {"point, German locale", "de_DE.UTF-8", "-1.5", true, -1.5},
+        {"comma, C locale", "C", "-1,5", true, -1.5},
+        {"comma, German locale", "de_DE.UTF-8", "-1,5", true, -1.5},
+        {"whole number", "C", "2", true, 2},
+        {"two commas", "C", "1,2,5", false, 0},
+        {"comma and point", "de_DE.UTF-8", "1.000,5", false, 0},
+        {"trailing text", "C", "1.5mm", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedNumericLocale locale(c.locale);
+        ASSERT_TRUE(locale.IsSet()) << c.locale << " is missing (.ci/install-deps.sh --tests makes it)";
+        auto config = Open();
+        config->Write("/PrinterCalibration/Printers/Margins/OffsetX", wxString(c.offsetX));
+        config->Write("/PrinterCalibration/Printers/Margins/OffsetY", wxString("0"));
+        config->Write("/PrinterCalibration/Printers/Margins/ScaleX", wxString("98"));
+        config->Write("/PrinterCalibration/Printers/Margins/ScaleY", wxString("100"));
+        const PrinterCalibration read = CalibrationStore::Load(*config, "Margins");
+        if (c.accepted)
+        {
+            EXPECT_EQ(read.offsetX, c.value);
+            EXPECT_EQ(read.scaleX, 98);
+        }
+        else
+            EXPECT_TRUE(read.IsIdentity());
+    }
 }
 } // namespace

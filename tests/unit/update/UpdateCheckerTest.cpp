@@ -6,7 +6,7 @@
 #include <wx/init.h>
 
 using testhttp::Reply;
-using Failure = UpdateChecker::Failure;
+using Outcome = UpdateChecker::Outcome;
 
 namespace
 {
@@ -31,41 +31,41 @@ protected:
     testhttp::LoopbackHttpServer server;
 };
 
-std::string Name(Failure failure)
+std::string Name(Outcome outcome)
 {
-    switch (failure)
+    switch (outcome)
     {
-    case Failure::None:
-        return "None";
-    case Failure::BadAddress:
+    case Outcome::Answered:
+        return "Answered";
+    case Outcome::BadAddress:
         return "BadAddress";
-    case Failure::HostNotFound:
+    case Outcome::HostNotFound:
         return "HostNotFound";
-    case Failure::Unreachable:
+    case Outcome::Unreachable:
         return "Unreachable";
-    case Failure::TimedOut:
+    case Outcome::TimedOut:
         return "TimedOut";
-    case Failure::NoAnswer:
+    case Outcome::NoAnswer:
         return "NoAnswer";
-    case Failure::HttpStatus:
+    case Outcome::HttpStatus:
         return "HttpStatus";
-    case Failure::WebPage:
+    case Outcome::WebPage:
         return "WebPage";
-    case Failure::ConnectionLost:
+    case Outcome::ConnectionLost:
         return "ConnectionLost";
-    case Failure::BadAnswer:
+    case Outcome::BadAnswer:
         return "BadAnswer";
-    case Failure::NoInstalledVersion:
+    case Outcome::NoInstalledVersion:
         return "NoInstalledVersion";
-    case Failure::CertificateRefused:
+    case Outcome::CertificateRefused:
         return "CertificateRefused";
-    case Failure::SecureConnection:
+    case Outcome::SecureConnection:
         return "SecureConnection";
-    case Failure::TooManyRedirects:
+    case Outcome::TooManyRedirects:
         return "TooManyRedirects";
-    case Failure::RedirectRefused:
+    case Outcome::RedirectRefused:
         return "RedirectRefused";
-    case Failure::OtherError:
+    case Outcome::OtherError:
         return "OtherError";
     }
     return "?";
@@ -78,54 +78,54 @@ struct ListCase
     Reply reply;
     bool newer;
     const char* latest;
-    Failure failure;
+    Outcome outcome;
     int status;
 };
 
 TEST_F(UpdateCheckerTest, AnswersFromWhatTheServerSends)
 {
     const ListCase cases[] = {
-        {"same version", "4.1.0", testhttp::Text("quillx=4.1.0\n"), false, "4.1.0", Failure::None, 200},
-        {"newer patch", "4.1.0", testhttp::Text("quillx=4.1.1\n"), true, "4.1.1", Failure::None, 200},
-        {"4.9.0 is older than 4.10.0", "4.10.0", testhttp::Text("quillx=4.9.0\n"), false, "4.9.0", Failure::None, 200},
-        {"4.10.0 is newer than 4.9.0", "4.9.0", testhttp::Text("quillx=4.10.0\n"), true, "4.10.0", Failure::None,
+        {"same version", "4.1.0", testhttp::Text("quillx=4.1.0\n"), false, "4.1.0", Outcome::Answered, 200},
+        {"newer patch", "4.1.0", testhttp::Text("quillx=4.1.1\n"), true, "4.1.1", Outcome::Answered, 200},
+        {"4.9.0 is older than 4.10.0", "4.10.0", testhttp::Text("quillx=4.9.0\n"), false, "4.9.0", Outcome::Answered, 200},
+        {"4.10.0 is newer than 4.9.0", "4.9.0", testhttp::Text("quillx=4.10.0\n"), true, "4.10.0", Outcome::Answered,
          200},
-        {"4.1 equals 4.1.0", "4.1.0", testhttp::Text("quillx=4.1\n"), false, "4.1", Failure::None, 200},
+        {"4.1 equals 4.1.0", "4.1.0", testhttp::Text("quillx=4.1\n"), false, "4.1", Outcome::Answered, 200},
         {"newer than a short installed version", "4.1", testhttp::Text("quillx=4.1.0.1"), true, "4.1.0.1",
-         Failure::None, 200},
-        {"key only inside a group", "4.1.0", testhttp::Text("[Quillbox]\nquillx=4.2.0\n"), false, "", Failure::None,
+         Outcome::Answered, 200},
+        {"key only inside a group", "4.1.0", testhttp::Text("[Quillbox]\nquillx=4.2.0\n"), false, "", Outcome::Answered,
          200},
         {"root key wins over a group's", "4.1.0", testhttp::Text("quillx=4.1.1\n[archive]\nquillx=3.0\n"), true,
-         "4.1.1", Failure::None, 200},
+         "4.1.1", Outcome::Answered, 200},
         {"UTF-8 byte-order mark and CRLF", "4.1.0", testhttp::Text("\xEF\xBB\xBFquillx=4.1.1\r\nlabelx=1.0\r\n"), true,
-         "4.1.1", Failure::None, 200},
+         "4.1.1", Outcome::Answered, 200},
         {"comments, other keys and spaces", "4.1.0",
          testhttp::Text("; Corvantis releases\n# one line per product\nlabelx=9.9.9\nquillx = 4.2.0 \n"), true, "4.2.0",
-         Failure::None, 200},
-        {"empty body", "4.1.0", testhttp::Text(""), false, "", Failure::None, 200},
-        {"empty value", "4.1.0", testhttp::Text("quillx=\n"), false, "", Failure::None, 200},
-        {"value that is no version", "4.1.0", testhttp::Text("quillx=soon\n"), false, "soon", Failure::None, 200},
+         Outcome::Answered, 200},
+        {"empty body", "4.1.0", testhttp::Text(""), false, "", Outcome::Answered, 200},
+        {"empty value", "4.1.0", testhttp::Text("quillx=\n"), false, "", Outcome::Answered, 200},
+        {"value that is no version", "4.1.0", testhttp::Text("quillx=soon\n"), false, "soon", Outcome::Answered, 200},
         {"error page with status 200", "4.1.0",
          testhttp::Html("<!DOCTYPE html>\n<html><head><title>Error</title></head>\n"
                         "<body>Try again later</body></html>\n"),
-         false, "", Failure::WebPage, 200},
-        {"list labelled as HTML still counts", "4.1.0", testhttp::Html("quillx=4.1.1\n"), true, "4.1.1", Failure::None,
+         false, "", Outcome::WebPage, 200},
+        {"list labelled as HTML still counts", "4.1.0", testhttp::Html("quillx=4.1.1\n"), true, "4.1.1", Outcome::Answered,
          200},
-        {"404", "4.1.0", testhttp::Html("<html><body>Not Found</body></html>", 404), false, "", Failure::HttpStatus,
+        {"404", "4.1.0", testhttp::Html("<html><body>Not Found</body></html>", 404), false, "", Outcome::HttpStatus,
          404},
-        {"500 with a list-like body", "4.1.0", testhttp::Text("quillx=9.0.0\n", 500), false, "", Failure::HttpStatus,
+        {"500 with a list-like body", "4.1.0", testhttp::Text("quillx=9.0.0\n", 500), false, "", Outcome::HttpStatus,
          500},
-        {"redirect without a target", "4.1.0", testhttp::Text("quillx=9.0.0\n", 302), false, "", Failure::HttpStatus,
+        {"redirect without a target", "4.1.0", testhttp::Text("quillx=9.0.0\n", 302), false, "", Outcome::HttpStatus,
          302},
         {"closes without answering", "4.1.0", testhttp::Misbehave(Reply::Kind::CloseAtOnce), false, "",
-         Failure::NoAnswer, 0},
+         Outcome::NoAnswer, 0},
         {"breaks off inside the body", "4.1.0", testhttp::Truncated("quillx=4.1.1\n"), false, "",
-         Failure::ConnectionLost, 200},
+         Outcome::ConnectionLost, 200},
         {"trickles for longer than the wait", "4.1.0", testhttp::Trickled("quillx=4.1.1\n# padding\n"), false, "",
-         Failure::TimedOut, 200},
+         Outcome::TimedOut, 200},
         {"answers in another protocol", "4.1.0", testhttp::Raw("SSH-2.0-OpenSSH_9.2\r\n"), false, "",
-         Failure::BadAnswer, 0},
-        {"never answers", "4.1.0", testhttp::Misbehave(Reply::Kind::Silent), false, "", Failure::TimedOut, 0},
+         Outcome::BadAnswer, 0},
+        {"never answers", "4.1.0", testhttp::Misbehave(Reply::Kind::Silent), false, "", Outcome::TimedOut, 0},
     };
 
     for (const ListCase& c : cases)
@@ -138,15 +138,15 @@ TEST_F(UpdateCheckerTest, AnswersFromWhatTheServerSends)
         int waits = 0;
         checker.SetWaitHandler([&] { ++waits; });
         EXPECT_EQ(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"), c.newer);
-        if (c.failure == Failure::TimedOut)
+        if (c.outcome == Outcome::TimedOut)
         {
             EXPECT_GE(waits, 20) << "the handler runs every few milliseconds of the wait";
         }
         EXPECT_EQ(checker.GetLatestVersion(), c.latest);
-        EXPECT_EQ(Name(checker.GetFailure()), Name(c.failure));
+        EXPECT_EQ(Name(checker.GetOutcome()), Name(c.outcome));
         EXPECT_EQ(checker.GetHttpStatus(), c.status);
         EXPECT_EQ(checker.GetInstalledVersion(), c.installed);
-        EXPECT_EQ(checker.GetFailureMessage().empty(), c.failure == Failure::None);
+        EXPECT_EQ(checker.GetFailureMessage().empty(), c.outcome == Outcome::Answered);
     }
     // Every case asked for the list with a plain GET of its path.
     for (const std::string& request : server.Requests())
@@ -159,22 +159,22 @@ TEST_F(UpdateCheckerTest, FailuresBeforeAnyAnswer)
     const struct
     {
         std::string address;
-        Failure failure;
+        Outcome outcome;
         const char* message;
     } cases[] = {
         {"http://127.0.0.1:" + std::to_string(testhttp::LoopbackHttpServer::RefusedPort()) + "/versions.txt",
-         Failure::Unreachable, "The update check failed: the update server could not be reached."},
+         Outcome::Unreachable, "The update check failed: the update server could not be reached."},
         {"https://127.0.0.1:" + std::to_string(testhttp::LoopbackHttpServer::RefusedPort()) + "/versions.txt",
-         Failure::Unreachable, nullptr},
-        {"ftp://127.0.0.1/versions.txt", Failure::BadAddress,
+         Outcome::Unreachable, nullptr},
+        {"ftp://127.0.0.1/versions.txt", Outcome::BadAddress,
          "The update check failed: the address of the version list is not a valid http or https address."},
-        {"http:///versions.txt", Failure::BadAddress, nullptr},
-        {"http://127.0.0.1:99999/versions.txt", Failure::BadAddress, nullptr},
-        {"http://127.0.0.1:0/versions.txt", Failure::BadAddress, nullptr},
-        {"http://", Failure::BadAddress, nullptr},
-        {"no address at all", Failure::BadAddress, nullptr},
-        {"", Failure::BadAddress, nullptr},
-        {"http://update.corvantis.invalid/versions.txt", Failure::HostNotFound,
+        {"http:///versions.txt", Outcome::BadAddress, nullptr},
+        {"http://127.0.0.1:99999/versions.txt", Outcome::BadAddress, nullptr},
+        {"http://127.0.0.1:0/versions.txt", Outcome::BadAddress, nullptr},
+        {"http://", Outcome::BadAddress, nullptr},
+        {"no address at all", Outcome::BadAddress, nullptr},
+        {"", Outcome::BadAddress, nullptr},
+        {"http://update.corvantis.invalid/versions.txt", Outcome::HostNotFound,
          "The update check failed: the update server's name could not be found."},
     };
     for (const auto& c : cases)
@@ -183,7 +183,7 @@ TEST_F(UpdateCheckerTest, FailuresBeforeAnyAnswer)
         UpdateChecker checker("4.1.0");
         checker.SetTimeout(1);
         EXPECT_FALSE(checker.CheckForUpdate(wxURL(c.address), "quillx"));
-        EXPECT_EQ(Name(checker.GetFailure()), Name(c.failure));
+        EXPECT_EQ(Name(checker.GetOutcome()), Name(c.outcome));
         EXPECT_EQ(checker.GetLatestVersion(), "");
         EXPECT_EQ(checker.GetHttpStatus(), 0);
         if (c.message)
@@ -217,7 +217,7 @@ TEST_F(UpdateCheckerTest, FailureMessagesNameTheReasonInOneSentence)
     // A good answer clears what the failed check left.
     server.Serve("/versions.txt", testhttp::Text("quillx=4.1.1"));
     EXPECT_TRUE(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"));
-    EXPECT_EQ(checker.GetFailure(), Failure::None);
+    EXPECT_EQ(checker.GetOutcome(), Outcome::Answered);
     EXPECT_EQ(checker.GetFailureMessage(), "");
 }
 
@@ -358,27 +358,27 @@ TEST_F(UpdateCheckerTest, EveryListIsReadWhateverItHolds)
         const char* what;
         std::string body;
         const char* latest;
-        Failure failure;
+        Outcome outcome;
     } cases[] = {
         {"group heading nested 150,000 levels deep", "quillx=4.2.0\n" + DeepHeading(150000) + "quillx=1.0\n",
-         "4.2.0", Failure::None},
-        {"nothing but the deep heading", DeepHeading(150000), "", Failure::None},
-        {"empty key before the key", "=4.9.9\n = x\nquillx=4.2.0\n", "4.2.0", Failure::None},
-        {"UTF-16 LE with its byte-order mark", Utf16(u"; list\r\nquillx=4.2.0\r\n", false), "4.2.0", Failure::None},
+         "4.2.0", Outcome::Answered},
+        {"nothing but the deep heading", DeepHeading(150000), "", Outcome::Answered},
+        {"empty key before the key", "=4.9.9\n = x\nquillx=4.2.0\n", "4.2.0", Outcome::Answered},
+        {"UTF-16 LE with its byte-order mark", Utf16(u"; list\r\nquillx=4.2.0\r\n", false), "4.2.0", Outcome::Answered},
         {"UTF-16 BE with its byte-order mark", Utf16(u"quillx=4.2.0\n[g]\nquillx=1\n", true), "4.2.0",
-         Failure::None},
-        {"UTF-32 LE with its byte-order mark", Utf32LE(U"quillx=4.2.0\n"), "4.2.0", Failure::None},
+         Outcome::Answered},
+        {"UTF-32 LE with its byte-order mark", Utf32LE(U"quillx=4.2.0\n"), "4.2.0", Outcome::Answered},
         {"UTF-16 mark before an odd number of bytes", Utf16(u"quillx=4.2.0", false) + "x", "",
-         Failure::BadAnswer},
-        {"not UTF-8 and no mark: read as ISO 8859-1", "# caf\xE9\nquillx=4.2.0\n", "4.2.0", Failure::None},
+         Outcome::BadAnswer},
+        {"not UTF-8 and no mark: read as ISO 8859-1", "# caf\xE9\nquillx=4.2.0\n", "4.2.0", Outcome::Answered},
         {"half a million empty lines before the key", std::string(500000, '\n') + "quillx=4.2.0", "4.2.0",
-         Failure::None},
-        {"lines ended by CR alone", "labelx=1\rquillx=4.2.0\r", "4.2.0", Failure::None},
-        {"quoted value", "quillx=\"4.2.0\"\n", "4.2.0", Failure::None},
-        {"the last of two keys counts", "quillx=4.1.1\nquillx=4.2.0\n", "4.2.0", Failure::None},
-        {"line without '='", "quillx 4.2.0\n", "", Failure::None},
-        {"a heading naming the root still ends the root group", "[/]\nquillx=4.2.0\n", "", Failure::None},
-        {"NUL bytes in the list", std::string("x=\0\0\nquillx=4.2.0\n", 19), "4.2.0", Failure::None},
+         Outcome::Answered},
+        {"lines ended by CR alone", "labelx=1\rquillx=4.2.0\r", "4.2.0", Outcome::Answered},
+        {"quoted value", "quillx=\"4.2.0\"\n", "4.2.0", Outcome::Answered},
+        {"the last of two keys counts", "quillx=4.1.1\nquillx=4.2.0\n", "4.2.0", Outcome::Answered},
+        {"line without '='", "quillx 4.2.0\n", "", Outcome::Answered},
+        {"a heading naming the root still ends the root group", "[/]\nquillx=4.2.0\n", "", Outcome::Answered},
+        {"NUL bytes in the list", std::string("x=\0\0\nquillx=4.2.0\n", 19), "4.2.0", Outcome::Answered},
     };
     for (const auto& c : cases)
     {
@@ -389,8 +389,8 @@ TEST_F(UpdateCheckerTest, EveryListIsReadWhateverItHolds)
         EXPECT_EQ(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"),
                   wxString(c.latest) == "4.2.0");
         EXPECT_EQ(checker.GetLatestVersion(), c.latest);
-        EXPECT_EQ(Name(checker.GetFailure()), Name(c.failure));
-        if (c.failure == Failure::BadAnswer)
+        EXPECT_EQ(Name(checker.GetOutcome()), Name(c.outcome));
+        if (c.outcome == Outcome::BadAnswer)
         {
             EXPECT_EQ(checker.GetFailureMessage(),
                       "The update check failed: the update server's answer was not understood (it is not text in "
@@ -444,14 +444,14 @@ TEST_F(UpdateCheckerTest, MalformedAnswersAreFailedChecksWithTheirReason)
         EXPECT_EQ(checker.GetLatestVersion(), c.latest);
         if (c.defect)
         {
-            EXPECT_EQ(Name(checker.GetFailure()), "BadAnswer");
+            EXPECT_EQ(Name(checker.GetOutcome()), "BadAnswer");
             EXPECT_EQ(checker.GetFailureMessage(),
                       "The update check failed: the update server's answer was not understood (it " +
                           std::string(c.defect) + ").");
         }
         else
         {
-            EXPECT_EQ(Name(checker.GetFailure()), "None");
+            EXPECT_EQ(Name(checker.GetOutcome()), "Answered");
         }
     }
 }
@@ -461,7 +461,7 @@ TEST_F(UpdateCheckerTest, UnknownInstalledVersionIsAFailedCheck)
     server.Serve("/versions.txt", testhttp::Text("quillx=4.1.0\n"));
     UpdateChecker checker("");
     EXPECT_FALSE(checker.CheckForUpdate(wxURL(server.Url("/versions.txt")), "quillx"));
-    EXPECT_EQ(Name(checker.GetFailure()), "NoInstalledVersion");
+    EXPECT_EQ(Name(checker.GetOutcome()), "NoInstalledVersion");
     EXPECT_EQ(checker.GetFailureMessage(), "The update check failed: the version of this program could not be read.");
     EXPECT_TRUE(server.Requests().empty()) << "nothing to compare with, so nothing is asked";
 }

@@ -18,7 +18,7 @@
 
 using testhttp::LoopbackHttpServer;
 using testhttp::Reply;
-using Failure = UpdateChecker::Failure;
+using Outcome = UpdateChecker::Outcome;
 
 namespace
 {
@@ -73,30 +73,30 @@ protected:
     std::string caFile;
 };
 
-std::string Name(Failure failure)
+std::string Name(Outcome outcome)
 {
-    switch (failure)
+    switch (outcome)
     {
-    case Failure::None:
-        return "None";
-    case Failure::CertificateRefused:
+    case Outcome::Answered:
+        return "Answered";
+    case Outcome::CertificateRefused:
         return "CertificateRefused";
-    case Failure::SecureConnection:
+    case Outcome::SecureConnection:
         return "SecureConnection";
-    case Failure::TooManyRedirects:
+    case Outcome::TooManyRedirects:
         return "TooManyRedirects";
-    case Failure::RedirectRefused:
+    case Outcome::RedirectRefused:
         return "RedirectRefused";
-    case Failure::HttpStatus:
+    case Outcome::HttpStatus:
         return "HttpStatus";
-    case Failure::HostNotFound:
+    case Outcome::HostNotFound:
         return "HostNotFound";
-    case Failure::Unreachable:
+    case Outcome::Unreachable:
         return "Unreachable";
-    case Failure::TimedOut:
+    case Outcome::TimedOut:
         return "TimedOut";
     default:
-        return "other failure: " + std::to_string(int(failure));
+        return "other failure: " + std::to_string(int(outcome));
     }
 }
 
@@ -125,32 +125,32 @@ TEST_F(UpdateTransportTest, RedirectsAreFollowedFiveTimesAndNeverFromHttpsToHttp
     const struct
     {
         std::string address;
-        Failure failure;
+        Outcome outcome;
         const char* message; // null: not checked
     } cases[] = {
-        {first.Url("/moved"), Failure::None, nullptr},
-        {first.Url("/relative"), Failure::None, nullptr},
-        {first.Url("/to-https"), Failure::None, nullptr},
-        {first.Url("/hop1"), Failure::None, nullptr},
-        {first.Url("/loop"), Failure::TooManyRedirects, "The update check failed: too many redirects."},
-        {first.Url("/to-ftp"), Failure::RedirectRefused,
+        {first.Url("/moved"), Outcome::Answered, nullptr},
+        {first.Url("/relative"), Outcome::Answered, nullptr},
+        {first.Url("/to-https"), Outcome::Answered, nullptr},
+        {first.Url("/hop1"), Outcome::Answered, nullptr},
+        {first.Url("/loop"), Outcome::TooManyRedirects, "The update check failed: too many redirects."},
+        {first.Url("/to-ftp"), Outcome::RedirectRefused,
          "The update check failed: the update server redirected to an address that is not http or https."},
-        {secure.Url("/to-http"), Failure::RedirectRefused,
+        {secure.Url("/to-http"), Outcome::RedirectRefused,
          "The update check failed: the update server redirected from https to an unencrypted http address."},
-        {first.Url("/via-https"), Failure::RedirectRefused, nullptr},
+        {first.Url("/via-https"), Outcome::RedirectRefused, nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.address);
         const std::vector<std::string> before = second.Requests();
         const UpdateChecker checker = Check(c.address);
-        EXPECT_EQ(Name(checker.GetFailure()), Name(c.failure));
-        EXPECT_EQ(checker.GetLatestVersion(), c.failure == Failure::None ? "4.2.0" : "");
+        EXPECT_EQ(Name(checker.GetOutcome()), Name(c.outcome));
+        EXPECT_EQ(checker.GetLatestVersion(), c.outcome == Outcome::Answered ? "4.2.0" : "");
         if (c.message)
         {
             EXPECT_EQ(checker.GetFailureMessage(), c.message);
         }
-        if (c.failure == Failure::RedirectRefused)
+        if (c.outcome == Outcome::RedirectRefused)
         {
             EXPECT_EQ(second.Requests().size(), before.size()) << "the refused target was asked";
         }
@@ -176,16 +176,16 @@ TEST_F(UpdateTransportTest, HttpsIsReadOnlyWithACertificateTheSystemOrTheUserTru
         const char* what;
         const char* trustVariable; // null: the system's store only
         std::string address;
-        Failure failure;
+        Outcome outcome;
     } cases[] = {
-        {"the system does not know the test authority", nullptr, good.Url(ListPath), Failure::CertificateRefused},
-        {"the authority named in CURL_CA_BUNDLE", "CURL_CA_BUNDLE", good.Url(ListPath), Failure::None},
-        {"the authority named in SSL_CERT_FILE", "SSL_CERT_FILE", good.Url(ListPath), Failure::None},
-        {"a certificate for another name", "CURL_CA_BUNDLE", wrongName.Url(ListPath), Failure::CertificateRefused},
-        {"a self-signed certificate", "CURL_CA_BUNDLE", selfSignedServer.Url(ListPath), Failure::CertificateRefused},
+        {"the system does not know the test authority", nullptr, good.Url(ListPath), Outcome::CertificateRefused},
+        {"the authority named in CURL_CA_BUNDLE", "CURL_CA_BUNDLE", good.Url(ListPath), Outcome::Answered},
+        {"the authority named in SSL_CERT_FILE", "SSL_CERT_FILE", good.Url(ListPath), Outcome::Answered},
+        {"a certificate for another name", "CURL_CA_BUNDLE", wrongName.Url(ListPath), Outcome::CertificateRefused},
+        {"a self-signed certificate", "CURL_CA_BUNDLE", selfSignedServer.Url(ListPath), Outcome::CertificateRefused},
         {"a self-signed certificate, system store", nullptr, selfSignedServer.Url(ListPath),
-         Failure::CertificateRefused},
-        {"a server that does not speak TLS", "CURL_CA_BUNDLE", plainAsHttps, Failure::SecureConnection},
+         Outcome::CertificateRefused},
+        {"a server that does not speak TLS", "CURL_CA_BUNDLE", plainAsHttps, Outcome::SecureConnection},
     };
     for (const auto& c : cases)
     {
@@ -197,9 +197,9 @@ TEST_F(UpdateTransportTest, HttpsIsReadOnlyWithACertificateTheSystemOrTheUserTru
             TrustTestAuthority(c.trustVariable);
         }
         const UpdateChecker checker = Check(c.address);
-        EXPECT_EQ(Name(checker.GetFailure()), Name(c.failure));
-        EXPECT_EQ(checker.GetLatestVersion(), c.failure == Failure::None ? "4.2.0" : "");
-        if (c.failure == Failure::CertificateRefused)
+        EXPECT_EQ(Name(checker.GetOutcome()), Name(c.outcome));
+        EXPECT_EQ(checker.GetLatestVersion(), c.outcome == Outcome::Answered ? "4.2.0" : "");
+        if (c.outcome == Outcome::CertificateRefused)
         {
             EXPECT_EQ(checker.GetFailureMessage(),
                       "The update check failed: the certificate of 127.0.0.1 could not be verified.");
@@ -222,7 +222,7 @@ TEST_F(UpdateTransportTest, TheEnvironmentsProxyCarriesTheRequest)
 
     env.Set("http_proxy", proxy.Url());
     UpdateChecker checker = Check(address);
-    EXPECT_EQ(Name(checker.GetFailure()), "None") << checker.GetFailureMessage();
+    EXPECT_EQ(Name(checker.GetOutcome()), "Answered") << checker.GetFailureMessage();
     EXPECT_EQ(checker.GetLatestVersion(), "4.2.0");
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_EQ(proxy.Requests()[0], "GET " + address + " HTTP/1.1");
@@ -231,7 +231,7 @@ TEST_F(UpdateTransportTest, TheEnvironmentsProxyCarriesTheRequest)
     // Hosts named in no_proxy are asked directly, and this one has no address.
     env.Set("no_proxy", "localhost,.quillbox.test");
     checker = Check(address);
-    EXPECT_EQ(Name(checker.GetFailure()), "HostNotFound");
+    EXPECT_EQ(Name(checker.GetOutcome()), "HostNotFound");
     EXPECT_EQ(proxy.Requests().size(), 1u);
     env.Clear("no_proxy");
 
@@ -244,7 +244,7 @@ TEST_F(UpdateTransportTest, TheEnvironmentsProxyCarriesTheRequest)
     env.Set("https_proxy", proxy.Url());
     const std::string secureAddress = "https://updates.quillbox.test:" + std::to_string(secure.Port()) + ListPath;
     checker = Check(secureAddress);
-    EXPECT_EQ(Name(checker.GetFailure()), "None") << checker.GetFailureMessage();
+    EXPECT_EQ(Name(checker.GetOutcome()), "Answered") << checker.GetFailureMessage();
     EXPECT_EQ(checker.GetLatestVersion(), "4.3.0");
     EXPECT_EQ(proxy.Requests().back(), "CONNECT updates.quillbox.test:" + std::to_string(secure.Port()) + " HTTP/1.1");
     EXPECT_EQ(secure.Requests(), std::vector<std::string>{"GET /versions.txt HTTP/1.1"});
@@ -252,7 +252,7 @@ TEST_F(UpdateTransportTest, TheEnvironmentsProxyCarriesTheRequest)
     // A proxy that is not there is a server that cannot be reached.
     env.Set("http_proxy", "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::RefusedPort()));
     checker = Check(address);
-    EXPECT_EQ(Name(checker.GetFailure()), "Unreachable");
+    EXPECT_EQ(Name(checker.GetOutcome()), "Unreachable");
 }
 
 TEST_F(UpdateTransportTest, OneDeadlineCoversEveryRedirectAndTheTlsHandshake)
@@ -278,7 +278,7 @@ TEST_F(UpdateTransportTest, OneDeadlineCoversEveryRedirectAndTheTlsHandshake)
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(checker.CheckForUpdate(wxURL(first.Url(path)), "quillx"));
         const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_EQ(Name(checker.GetFailure()), "TimedOut");
+        EXPECT_EQ(Name(checker.GetOutcome()), "TimedOut");
         EXPECT_EQ(checker.GetFailureMessage(),
                   "The update check failed: the update server did not answer within 1 second.");
         // One second for all of it, not one for each step.
