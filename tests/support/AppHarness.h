@@ -20,9 +20,10 @@ namespace harness
 {
 namespace detail
 {
+// Kept as plain bytes, which a signal handler may read at any time.
 struct PrivateHome
 {
-    std::string path;
+    char path[4096] = {};
     pid_t owner = 0;
 };
 
@@ -43,7 +44,8 @@ inline void RemoveTree(int parent, const char* name, int depth)
         return;
     alignas(dirent64) char entries[4096];
     // Read again from the start until it is empty: removing while reading may skip names.
-    for (bool removed = true; removed && lseek(folder, 0, SEEK_SET) == 0;)
+    bool removed = true;
+    for (int pass = 0; removed && pass < 8 && lseek(folder, 0, SEEK_SET) == 0; ++pass)
     {
         removed = false;
         for (ssize_t got; (got = getdents64(folder, entries, sizeof entries)) > 0;)
@@ -67,7 +69,7 @@ inline void RemoveHomeOnSignal(int sig)
 {
     const PrivateHome& home = Home();
     if (getpid() == home.owner)
-        RemoveTree(AT_FDCWD, home.path.c_str(), 0);
+        RemoveTree(AT_FDCWD, home.path, 0);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -85,7 +87,7 @@ inline void UsePrivateHome(const char* prefix)
     const std::string h = home;
 
     detail::PrivateHome& made = detail::Home();
-    made.path = h;
+    h.copy(made.path, sizeof made.path - 1);
     made.owner = getpid();
     std::atexit([] {
         // Not from a forked child that exits without exec: the home is still the parent's.
