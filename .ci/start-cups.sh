@@ -24,7 +24,9 @@ if ! running; then
 fi
 
 $SUDO mkdir -p "$(dirname "$ppd")" "$out_dir"
-$SUDO chmod 1777 "$out_dir"
+# Not sticky: the tests print under a user name of their own (anonymous to cups-pdf, so
+# its PDFs belong to nobody), and whoever runs them takes their PDFs away.
+$SUDO chmod 0777 "$out_dir"
 sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "18 36 577 806"|' "$ppd_src" | $SUDO tee "$ppd.new" >/dev/null
 grep -q '^\*ImageableArea A4/A4: "18 36 577 806"' "$ppd.new" || { echo "start-cups: no A4 area in $ppd_src" >&2; exit 1; }
 $SUDO mv "$ppd.new" "$ppd"

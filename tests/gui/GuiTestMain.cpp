@@ -2,6 +2,7 @@
 // and closes it the way the program closes.
 
 #include "tests/gui/GuiTest.h"
+#include "tests/gui/PrintOutput.h"
 #include "tests/support/AppHarness.h"
 
 #include <cstdlib>
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
 {
     // No accessibility bus, unless a test asks for it (NO_AT_BRIDGE=0).
     setenv("NO_AT_BRIDGE", "1", 0);
+    // Print jobs under a user name of this run's own, so that it finds its own in a shared queue.
+    printtest::PrintUnderOwnUserName();
     if (argc == 3 && std::string(argv[1]) == "--app-scenario")
         return RunAppScenario(argv[2]);
     // The tests read the program's own English texts, whatever language the desktop speaks;

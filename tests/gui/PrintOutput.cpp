@@ -1,13 +1,20 @@
 #include "tests/gui/PrintOutput.h"
 
 #include "print/PdfExport.h"
+#include "tests/gui/GuiTest.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cups/cups.h>
 #include <fstream>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <sstream>
+#include <unistd.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/gtk/print.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -272,5 +279,69 @@ bool PageSize(const wxString& pdfPath, double* width, double* height)
         if (l.StartsWith("Page size:"))
             return std::sscanf(l.utf8_str().data(), "Page size: %lf x %lf", width, height) == 2;
     return false;
+}
+
+void PrintUnderOwnUserName()
+{
+    setenv("CUPS_USER", ("qb-test-" + std::to_string(getpid())).c_str(), 1);
+}
+
+QueueJobs::QueueJobs(const std::string& queue) : m_queue(queue), m_before(Ids()) {}
+
+std::vector<int> QueueJobs::Ids() const
+{
+    // Only the jobs of CUPS_USER, finished or not.
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.c_str(), 1, CUPS_WHICHJOBS_ALL);
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool QueueJobs::TakeNew(const wxString& folder, const wxString& target, std::string* error) const
+{
+    int id = 0;
+    wxString pdf;
+    guitest::WaitFor(
+        [&] {
+            if (id == 0)
+                for (int candidate : Ids())
+                    if (!std::binary_search(m_before.begin(), m_before.end(), candidate))
+                    {
+                        id = candidate;
+                        break;
+                    }
+            if (id == 0 || !wxDirExists(folder))
+                return false;
+            // cups-pdf labels every file with its job's id, at the end of the name or at its start.
+            const wxString suffix = wxString::Format("-job_%d.pdf", id), prefix = wxString::Format("job_%d-", id);
+            wxArrayString files;
+            wxDir::GetAllFiles(folder, &files, "*.pdf", wxDIR_FILES);
+            double w = 0, h = 0;
+            for (const wxString& file : files)
+            {
+                const wxString name = wxFileName(file).GetFullName();
+                if ((name.EndsWith(suffix) || name.StartsWith(prefix)) && PageSize(file, &w, &h))
+                    pdf = file;
+            }
+            return !pdf.empty();
+        },
+        60000);
+    if (pdf.empty())
+    {
+        *error = id == 0 ? "CUPS has no new job of " + std::string(cupsUser()) + " on " + m_queue
+                         : "no PDF of job " + std::to_string(id) + " in " + std::string(folder.utf8_str());
+        return false;
+    }
+    if (!wxCopyFile(pdf, target))
+    {
+        *error = "cannot copy " + std::string(pdf.utf8_str());
+        return false;
+    }
+    wxRemoveFile(pdf);
+    return true;
 }
 } // namespace printtest

@@ -115,4 +115,26 @@ std::vector<EmbeddedImage> Images(const wxString& pdfPath);
 
 // Page size in points, from pdfinfo.
 bool PageSize(const wxString& pdfPath, double* width, double* height);
+
+// The CUPS user name every job of this test run is printed under ("qb-test-<pid>"), so
+// that runs sharing a queue and its cups-pdf folder find their own jobs. Set in the
+// environment before the first print, and inherited by the processes the tests start.
+void PrintUnderOwnUserName();
+
+// A queue's jobs printed by this run: the ones there when made are not taken again.
+class QueueJobs
+{
+public:
+    explicit QueueJobs(const std::string& queue);
+
+    // Waits up to 60 s for cups-pdf to write the first job of this run printed since
+    // (in `folder`, named "...-job_<id>.pdf") and moves that PDF to `target`.
+    bool TakeNew(const wxString& folder, const wxString& target, std::string* error) const;
+
+private:
+    std::vector<int> Ids() const;
+
+    std::string m_queue;
+    std::vector<int> m_before;
+};
 } // namespace printtest

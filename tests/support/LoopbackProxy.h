@@ -47,6 +47,13 @@ public:
     // The address to put in http_proxy.
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
+    // Header lines ("Name: value\r\n") that the answer to a CONNECT carries, as some proxies add.
+    void SetConnectHeaders(const std::string& headers)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connectHeaders = headers;
+    }
+
     // The request lines the proxy was asked, as they came.
     std::vector<std::string> Requests() const
     {
@@ -140,7 +147,11 @@ private:
     {
         const int server = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr = Loopback(port);
-        const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+        std::string established = "HTTP/1.1 200 Connection established\r\n";
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            established += m_connectHeaders + "\r\n";
+        }
         if (connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
             send(client, established.data(), established.size(), MSG_NOSIGNAL) == ssize_t(established.size()))
         {
@@ -167,6 +178,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
+    std::string m_connectHeaders;
     std::thread m_thread;
 };
 } // namespace testhttp

@@ -139,40 +139,6 @@ wxString QueueFolder()
                                        : wxString("/var/spool/cups-pdf/Margins");
 }
 
-std::set<wxString> PdfFiles()
-{
-    wxArrayString files;
-    if (wxDirExists(QueueFolder()))
-        wxDir::GetAllFiles(QueueFolder(), &files, "*.pdf", wxDIR_FILES);
-    return std::set<wxString>(files.begin(), files.end());
-}
-
-// The newest PDF cups-pdf wrote since `before` that poppler reads whole, moved to `target`.
-bool TakeQueueJob(const std::set<wxString>& before, const wxString& target)
-{
-    wxString job;
-    guitest::WaitFor(
-        [&] {
-            time_t newest = 0;
-            for (const wxString& file : PdfFiles())
-            {
-                double w = 0, h = 0;
-                const time_t changed = wxFileModificationTime(file);
-                if (!before.count(file) && changed >= newest && printtest::PageSize(file, &w, &h))
-                {
-                    newest = changed;
-                    job = file;
-                }
-            }
-            return !job.empty();
-        },
-        60000);
-    if (job.empty() || !wxCopyFile(job, target))
-        return false;
-    wxRemoveFile(job);
-    return true;
-}
-
 #define REQUIRE_MARGINS_QUEUE()                                                                                  \
     if (!HaveMarginsQueue())                                                                                     \
     {                                                                                                            \
@@ -243,7 +209,7 @@ protected:
     // Print button and GTK's print dialog.
     wxString PrintSheetToQueue(const wxString& name, const std::function<void(PrintSheetDialog*)>& choose = {})
     {
-        const std::set<wxString> before = PdfFiles();
+        const printtest::QueueJobs before(MarginsQueue);
         bool printed = false;
         WithSheet([&](PrintSheetDialog* dialog) {
             if (choose)
@@ -254,7 +220,8 @@ protected:
         });
         EXPECT_TRUE(printed);
         const wxString pdf = dir.File(name + ".pdf");
-        EXPECT_TRUE(printed && TakeQueueJob(before, pdf)) << "no PDF from the queue in " << QueueFolder();
+        std::string error;
+        EXPECT_TRUE(printed && before.TakeNew(QueueFolder(), pdf, &error)) << error;
         return pdf;
     }
 

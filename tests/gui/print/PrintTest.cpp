@@ -172,7 +172,7 @@ protected:
     // a printout from the view, as the Print command makes. Returns the job's PDF.
     wxString PrintToMarginsQueue(const wxString& name)
     {
-        const std::set<wxString> before = PdfFiles(QueueFolder());
+        const printtest::QueueJobs before(MarginsQueue);
         std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
         wxPrintDialogData data;
         data.GetPrintData().SetPrinterName(MarginsQueue);
@@ -181,42 +181,15 @@ protected:
         return TakeQueueJob(before, name);
     }
 
-    // cups-pdf writes a job's PDF a moment after printing: waits for the newest new
-    // file that poppler reads whole and moves it into the test's folder.
-    wxString TakeQueueJob(const std::set<wxString>& before, const wxString& name)
+    // cups-pdf writes a job's PDF a moment after printing: waits for this run's job
+    // and moves it into the test's folder.
+    wxString TakeQueueJob(const printtest::QueueJobs& before, const wxString& name)
     {
-        wxString job;
-        guitest::WaitFor(
-            [&] {
-                time_t newest = 0;
-                for (const wxString& file : PdfFiles(QueueFolder()))
-                {
-                    double w = 0, h = 0;
-                    const time_t changed = wxFileModificationTime(file);
-                    if (!before.count(file) && changed >= newest && printtest::PageSize(file, &w, &h))
-                    {
-                        newest = changed;
-                        job = file;
-                    }
-                }
-                return !job.empty();
-            },
-            60000);
-        EXPECT_FALSE(job.empty()) << "no PDF from the queue in " << QueueFolder();
-        if (job.empty())
-            return job;
         const wxString mine = dir.File(name + ".pdf");
-        EXPECT_TRUE(wxCopyFile(job, mine));
-        wxRemoveFile(job);
-        return mine;
-    }
-
-    static std::set<wxString> PdfFiles(const wxString& folder)
-    {
-        wxArrayString files;
-        if (wxDirExists(folder))
-            wxDir::GetAllFiles(folder, &files, "*.pdf", wxDIR_FILES);
-        return std::set<wxString>(files.begin(), files.end());
+        std::string error;
+        const bool taken = before.TakeNew(QueueFolder(), mine, &error);
+        EXPECT_TRUE(taken) << error;
+        return taken ? mine : wxString();
     }
 
     static bool HaveMarginsQueue()
@@ -537,7 +510,7 @@ TEST_F(PrintTest, PrintCommandPlacesTheCardInTheChosenPrintersPrintableArea)
     {
         SCOPED_TRACE(c.printer);
         const wxString name = wxString::Format("command%d", n++);
-        const std::set<wxString> before = PdfFiles(QueueFolder());
+        const printtest::QueueJobs before(MarginsQueue);
         const wxString file = dir.File(name + ".pdf");
         {
             printtest::GtkPrintDialogAnswer answer(c.printer, c.toFile ? "file://" + file.utf8_string() : "");
@@ -880,7 +853,7 @@ TEST_F(PrintTest, PreviewAfterAPrintShowsThePrintedPageWithNoDefaultPrinter)
             calibration.emplace(MarginsQueue, TestCalibration);
 
         const wxString name = calibrate ? "printed-calibrated" : "printed";
-        const std::set<wxString> before = PdfFiles(QueueFolder());
+        const printtest::QueueJobs before(MarginsQueue);
         {
             printtest::GtkPrintDialogAnswer answer(MarginsQueue);
             guitest::Command(guitest::Frame(), wxID_PRINT);

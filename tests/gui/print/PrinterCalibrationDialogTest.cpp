@@ -229,13 +229,7 @@ TEST_F(PrinterCalibrationDialogTest, PrintsTheCalibrationPageOnTheChosenPrinterW
     cupsFreeDests(1, dest);
     const wxString folder = wxGetenv("QB_CUPS_PDF_DIR") ? wxString(wxGetenv("QB_CUPS_PDF_DIR"))
                                                         : wxString("/var/spool/cups-pdf/Margins");
-    auto jobs = [&] {
-        wxArrayString files;
-        if (wxDirExists(folder))
-            wxDir::GetAllFiles(folder, &files, "*.pdf", wxDIR_FILES);
-        return std::set<wxString>(files.begin(), files.end());
-    };
-    const std::set<wxString> before = jobs();
+    const printtest::QueueJobs before("Margins");
     CalibrationStore::SetLastPrinter(Config(), "Margins");
     // Printed uncalibrated, whatever the printer's calibration is.
     CalibrationStore::Save(Config(), "Margins", {4, 4, 95, 95});
@@ -251,23 +245,10 @@ TEST_F(PrinterCalibrationDialogTest, PrintsTheCalibrationPageOnTheChosenPrinterW
     }
     CalibrationStore::Save(Config(), "Margins", PrinterCalibration{});
 
-    wxString job;
-    guitest::WaitFor(
-        [&] {
-            for (const wxString& file : jobs())
-            {
-                double w = 0, h = 0;
-                if (!before.count(file) && printtest::PageSize(file, &w, &h))
-                    job = file;
-            }
-            return !job.empty();
-        },
-        60000);
-    ASSERT_FALSE(job.empty()) << "no calibration page in " << folder;
     guitest::TempDir dir;
     const wxString pdf = dir.File("calibration.pdf");
-    ASSERT_TRUE(wxCopyFile(job, pdf));
-    wxRemoveFile(job);
+    std::string why;
+    ASSERT_TRUE(before.TakeNew(folder, pdf, &why)) << why;
 
     // The queue's PDF (through Ghostscript) has its text as Type 3 shapes: only
     // the cross is checked there, uncalibrated, at the printable corner plus its place.

@@ -41,6 +41,10 @@ TEST(UiLanguage, TheEnvironmentPicksTheCatalogue)
         {{{"LANG", "en_GB.UTF-8"}}, ""},         // the texts are English already
         {{{"LANG", "nl_NL.UTF-8"}}, ""},         // no Dutch catalogue
         {{{"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "fr"},
+        // Only the first one set counts: gettext never falls back from LC_MESSAGES to LANG.
+        {{{"LC_MESSAGES", "nl_NL.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, ""},
+        {{{"LC_MESSAGES", "xx"}, {"LANG", "de"}}, ""},
+        {{{"LC_ALL", "xx"}, {"LC_MESSAGES", "de_DE.UTF-8"}}, ""},
         {{{"LC_ALL", "es_ES.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}}, "es"},
         {{{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}}, "ja"}, // set but empty counts as unset
         {{{"LANGUAGE", "ja"}, {"LANG", "de_DE.UTF-8"}}, "ja"},

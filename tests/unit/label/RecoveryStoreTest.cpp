@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -153,6 +157,22 @@ TEST_F(RecoveryStoreTest, SnapshotsOfARunningInstanceAreNeverOfferedUntilItIsGon
     EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(RecoveryStoreTest, ANewInstanceKeepsTheLockOfOneThatRunsWithoutSnapshots)
+{
+    // Just started, nothing unsaved yet: only its lock tells that it runs.
+    RecoveryInstance running;
+    wxString error;
+    ASSERT_TRUE(running.Open(folder, &error)) << error;
+    RecoveryInstance starting;
+    ASSERT_TRUE(starting.Open(folder, &error, "2-2")) << error;
+    RemoveStaleLocks(folder);
+    EXPECT_EQ(Names(), (std::set<wxString>{running.Id() + ".lock", "2-2.lock"}));
+
+    // So its first snapshot is still its own, not an orphan for the newcomer.
+    WriteSnapshot(running, 1, LabelRecord(), RecoveryInfo());
+    EXPECT_TRUE(FindOrphanedSnapshots(folder).empty());
+}
+
 TEST_F(RecoveryStoreTest, DamagedAndHalfWrittenSnapshotsAreListedNotFatal)
 {
     ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
@@ -264,5 +284,39 @@ TEST_F(RecoveryStoreTest, WriterReportsAFolderThatCannotBeWrittenAndKeepsOrder)
     EXPECT_FALSE(wxFileName::FileExists(root + "/ok.lbl"));
     EXPECT_FALSE(wxFileName::FileExists(root + "/ok.info"));
     EXPECT_EQ(Content(root + "/last.lbl"), "last");
+}
+
+TEST_F(RecoveryStoreTest, FlushWaitsForTheJobBeingWrittenNotOnlyForAnEmptyQueue)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false, release = false, reported = false;
+    SnapshotWriter writer([&](bool, const wxString&) {
+        // Holds the writer inside its job, with the queue already empty.
+        std::unique_lock<std::mutex> lock(mutex);
+        writing = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        reported = true;
+    });
+    writer.Write(root + "/a.lbl", "label", root + "/a.info", "info");
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return writing; }));
+    }
+
+    std::future<void> flushed = std::async(std::launch::async, [&] { writer.Flush(); });
+    EXPECT_EQ(flushed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "Flush returned while a job was still being written";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    flushed.get();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Content(root + "/a.lbl"), "label");
+    EXPECT_EQ(Content(root + "/a.info"), "info");
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -280,8 +281,11 @@ TEST_F(SafeFileTest, LabelsThatCannotBeReplacedAreRewrittenInPlace)
         wxString error;
         bool saved;
         {
-            AsOrdinaryUser user;
-            ASSERT_TRUE(user.Ok());
+            // Otherwise the folder's owner saves, root or not, so that only the second link stops a rename.
+            std::optional<AsOrdinaryUser> user;
+            if (c.closedFolder)
+                user.emplace();
+            ASSERT_TRUE(!user || user->Ok());
             saved = SaveFileAtomically(label, "new", &error);
         }
         chmod(NativeFileName(sub).c_str(), 0755);

@@ -288,6 +288,23 @@ TEST(Cue, TracksTakeTheirLengthsFromTheNextStartAndTheLastFromTheFile)
     }
 }
 
+TEST(Cue, TracksThatStartTogetherAreReadWithNoLength)
+{
+    // A track of no length is odd but harmless: only a start before the one above is refused.
+    const char* text = "FILE \"a.wav\" WAVE\n"
+                       "  TRACK 01 AUDIO\n    INDEX 01 01:00:00\n"
+                       "  TRACK 02 AUDIO\n    INDEX 01 01:00:00\n"
+                       "  TRACK 03 AUDIO\n    INDEX 01 02:30:00\n";
+    CueSheet sheet;
+    ParseError error;
+    ASSERT_TRUE(ParseCue(Lines(text), &sheet, &error)) << error.line << ": " << error.problem;
+    const std::vector<Track> tracks = CueSheetTracks(sheet, [](const wxString&) { return 3 * 60000; });
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].lengthMs, 0);
+    EXPECT_EQ(tracks[1].lengthMs, 90000);
+    EXPECT_EQ(tracks[2].lengthMs, 30000);
+}
+
 TEST(Cue, BrokenSheetsNameTheLine)
 {
     const struct

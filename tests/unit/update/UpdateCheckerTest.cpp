@@ -433,6 +433,14 @@ TEST_F(UpdateCheckerTest, MalformedAnswersAreFailedChecksWithTheirReason)
          "4.1.0"},
         {"no Content-Length: up to the end", "HTTP/1.0 200 OK\r\n\r\n" + list, nullptr, "4.1.0"},
         {"status line without a reason", "HTTP/1.1 200\r\n\r\n" + list, nullptr, "4.1.0"},
+        // An interim answer's length is its own, not the final answer's.
+        {"interim answer with a Content-Length",
+         "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n" + list,
+         nullptr, "4.1.0"},
+        {"early hints with a Content-Length",
+         "HTTP/1.1 103 Early Hints\r\nContent-Length: 0\r\nLink: </style.css>; rel=preload\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n" + list,
+         nullptr, "4.1.0"},
     };
     for (const auto& c : cases)
     {

@@ -255,6 +255,22 @@ TEST_F(UpdateTransportTest, TheEnvironmentsProxyCarriesTheRequest)
     EXPECT_EQ(Name(checker.GetOutcome()), "Unreachable");
 }
 
+TEST_F(UpdateTransportTest, TheLengthInAProxysTunnelAnswerIsNotTheLists)
+{
+    TrustTestAuthority();
+    const testtls::Context context = authority.Server("DNS:updates.quillbox.test");
+    LoopbackHttpServer secure(context.get());
+    secure.Serve(ListPath, testhttp::Text(List));
+    testhttp::LoopbackProxy proxy;
+    env.Set("https_proxy", proxy.Url());
+    const std::string address = "https://updates.quillbox.test:" + std::to_string(secure.Port()) + ListPath;
+    proxy.SetConnectHeaders("Content-Length: 0\r\nProxy-Agent: relay\r\n");
+    const UpdateChecker checker = Check(address);
+    EXPECT_EQ(Name(checker.GetFailure()), "None") << checker.GetFailureMessage();
+    EXPECT_EQ(checker.GetLatestVersion(), "4.2.0");
+    EXPECT_EQ(secure.Requests(), std::vector<std::string>{"GET /versions.txt HTTP/1.1"});
+}
+
 TEST_F(UpdateTransportTest, OneDeadlineCoversEveryRedirectAndTheTlsHandshake)
 {
     TrustTestAuthority();
