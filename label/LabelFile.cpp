@@ -421,7 +421,8 @@ struct StoredOption
 // "true", only when it is set. The full-sheet size is not stored: text in the back rows
 // that only a full sheet has makes a label full-sheet (see ReadSide).
 const StoredOption StoredOptions[] = {
-    {&LayoutOptions::datLabel, nullptr, "DAT", StoredOption::TrueOrYes},
+    // A DAT attribute makes a DAT label whatever its value, as labels have always been read.
+    {&LayoutOptions::datLabel, nullptr, "DAT", StoredOption::Present},
     {&LayoutOptions::frontHideLine, nullptr, "FrontHideLine", StoredOption::TrueOrYes},
     {&LayoutOptions::backHideLine, nullptr, "BackHideLine", StoredOption::TrueOrYes},
     {&LayoutOptions::topLeft, "position", "top-left", StoredOption::Present},

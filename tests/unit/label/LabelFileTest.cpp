@@ -676,6 +676,8 @@ const LabelRecord& R(const LabelReadResult& r)
 }
 
 const ReaderCase ReaderCases[] = {
+    {"DAT with any value", "<label DAT=\"false\"/>",
+     [](const LabelReadResult& r) { EXPECT_TRUE(R(r).layout.datLabel); }},
     {"hide flags exact case", "<label FrontHideLine=\"yes\" BackHideLine=\"True\"/>",
      [](const LabelReadResult& r) {
          EXPECT_TRUE(R(r).layout.frontHideLine);
@@ -848,31 +850,38 @@ TEST_F(LabelFileTest, ReaderRules)
     }
 }
 
-// DAT and the two hide-line flags are written as "true"; only "true" or "yes" sets them.
-TEST_F(LabelFileTest, OnOffAttributesAreSetByTrueOrYesAlone)
+// Every option is written as "true". The two hide-line flags are set by "true" or "yes"
+// alone; DAT and the sheet positions by the attribute being there, whatever its value.
+TEST_F(LabelFileTest, OptionsAreReadByTheirOwnRule)
 {
     const struct
     {
         const char* value;
-        bool set;
+        bool trueOrYes;
     } values[] = {{"true", true}, {"yes", true}, {"false", false}, {"no", false},
                   {"", false},    {"True", false}, {"1", false}};
     const struct
     {
+        const char* element; // null: the label element itself
         const char* attribute;
         bool LayoutOptions::*member;
-    } options[] = {{"DAT", &LayoutOptions::datLabel},
-                   {"FrontHideLine", &LayoutOptions::frontHideLine},
-                   {"BackHideLine", &LayoutOptions::backHideLine}};
+        bool byPresence;
+    } options[] = {{nullptr, "DAT", &LayoutOptions::datLabel, true},
+                   {nullptr, "FrontHideLine", &LayoutOptions::frontHideLine, false},
+                   {nullptr, "BackHideLine", &LayoutOptions::backHideLine, false},
+                   {"position", "top-left", &LayoutOptions::topLeft, true},
+                   {"position", "bottom-right", &LayoutOptions::bottomRight, true}};
     for (const auto& option : options)
         for (const auto& v : values)
         {
             const std::string attribute = std::string(option.attribute) + "=\"" + v.value + "\"";
             SCOPED_TRACE(attribute);
-            const LabelReadResult result = ReadText("<label " + attribute + "/>");
+            const LabelReadResult result =
+                ReadText(option.element ? "<label><" + std::string(option.element) + " " + attribute + "/></label>"
+                                        : "<label " + attribute + "/>");
             ASSERT_TRUE(result.ok) << result.error;
             LayoutOptions expected;
-            expected.*option.member = v.set;
+            expected.*option.member = option.byPresence || v.trueOrYes;
             EXPECT_TRUE(expected == result.record.layout);
         }
 }
@@ -1004,7 +1013,7 @@ TEST_F(LabelFileTest, BadFilesFailCleanlyOrReadWhatTheyCan)
     EXPECT_EQ("A & B", unknown.record.text[Entry::FrontLeft(0)]);
     EXPECT_EQ(wxColour(0, 128, 128), unknown.record.style[Entry::FrontLeft(0)].colour);
     EXPECT_EQ(11, unknown.record.style[Entry::Title].pointSize);
-    EXPECT_FALSE(unknown.record.layout.datLabel) << "DAT=\"\" is not a DAT label";
+    EXPECT_TRUE(unknown.record.layout.datLabel) << "DAT=\"\" is a DAT label";
     EXPECT_TRUE(unknown.record.layout.topRight);
     EXPECT_TRUE(unknown.record.imagePath[SlotFront].empty());
 

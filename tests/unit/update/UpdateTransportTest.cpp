@@ -266,7 +266,7 @@ TEST_F(UpdateTransportTest, TheLengthInAProxysTunnelAnswerIsNotTheLists)
     const std::string address = "https://updates.quillbox.test:" + std::to_string(secure.Port()) + ListPath;
     proxy.SetConnectHeaders("Content-Length: 0\r\nProxy-Agent: relay\r\n");
     const UpdateChecker checker = Check(address);
-    EXPECT_EQ(Name(checker.GetFailure()), "None") << checker.GetFailureMessage();
+    EXPECT_EQ(Name(checker.GetOutcome()), "Answered") << checker.GetFailureMessage();
     EXPECT_EQ(checker.GetLatestVersion(), "4.2.0");
     EXPECT_EQ(secure.Requests(), std::vector<std::string>{"GET /versions.txt HTTP/1.1"});
 }
