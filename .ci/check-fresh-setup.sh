@@ -10,7 +10,8 @@
 # mount is undone before the root is removed, also when it fails or is stopped.
 # Needs root (it asks sudo otherwise), debootstrap, Xvfb and xdotool (.ci/install-deps.sh --tests)
 # and the mirror; where the mirror cannot be reached it fails and says so.
-# QB_FRESH_WINDOW_SECONDS bounds the wait for the window (900 by default).
+# QB_FRESH_WINDOW_SECONDS bounds the wait for the window (900 by default); the downloads have
+# bounds of their own.
 # Usage: .ci/check-fresh-setup.sh
 set -euo pipefail
 [ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
@@ -130,15 +131,15 @@ inside() {
 }
 
 stage "debootstrap --variant=minbase $suite from $mirror"
-if ! step debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+if ! step timeout 900 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
   tail -n 20 "$work/debootstrap.log" >&2
   fail "debootstrap could not make a $suite root from $mirror (the mirror this machine's apt sources name)"
 fi
 debootstrap_s=$SECONDS
 
 stage "git and ca-certificates"
-inside apt-get update -qq || fail "apt-get update in the new root failed"
-inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates \
+inside timeout 300 apt-get update -qq || fail "apt-get update in the new root failed"
+inside timeout 600 env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates \
   >"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log" >&2; fail "installing git and ca-certificates failed"; }
 
 stage "clone $(git -C "$repo" rev-parse --short HEAD)"
