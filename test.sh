@@ -21,6 +21,8 @@ stop_fresh() {
   [ -z "$fresh_log" ] || rm -f "$fresh_log"
 }
 trap stop_fresh EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 .ci/install-deps.sh --tests
 .ci/check-includes.py
 .ci/check-translations.sh
