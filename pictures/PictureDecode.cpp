@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -480,29 +481,29 @@ bool HeaderSize(wxInputStream& in, wxBitmapType type, long long* width, long lon
 // message can name them.
 const char* RefusedFormat(const unsigned char* b, size_t n)
 {
-    const auto at = [&](size_t offset, const char* text) {
-        const size_t length = std::strlen(text);
-        return n >= offset + length && std::memcmp(b + offset, text, length) == 0;
+    using namespace std::literals;
+    const auto at = [&](size_t offset, std::string_view text) {
+        return n >= offset + text.size() && std::memcmp(b + offset, text.data(), text.size()) == 0;
     };
-    if (at(0, "FORM") && (at(8, "ILBM") || at(8, "PBM ") || at(8, "ACBM") || at(8, "DEEP")))
+    if (at(0, "FORM"sv) && (at(8, "ILBM"sv) || at(8, "PBM "sv) || at(8, "ACBM"sv) || at(8, "DEEP"sv)))
         return "IFF";
-    if (at(0, "RIFF") && at(8, "WEBP"))
+    if (at(0, "RIFF"sv) && at(8, "WEBP"sv))
         return "WebP";
-    if (at(0, "8BPS"))
+    if (at(0, "8BPS"sv))
         return "Photoshop";
-    if (at(4, "ftyp") && (at(8, "avif") || at(8, "avis")))
+    if (at(4, "ftyp"sv) && (at(8, "avif"sv) || at(8, "avis"sv)))
         return "AVIF";
-    if (at(4, "ftyp") && (at(8, "heic") || at(8, "heix") || at(8, "mif1") || at(8, "msf1")))
+    if (at(4, "ftyp"sv) && (at(8, "heic"sv) || at(8, "heix"sv) || at(8, "mif1"sv) || at(8, "msf1"sv)))
         return "HEIF";
-    if (at(0, "\x00\x00\x00\x0CjP  ") || at(0, "\xFF\x4F\xFF\x51"))
+    if (at(0, "\x00\x00\x00\x0CjP  "sv) || at(0, "\xFF\x4F\xFF\x51"sv))
         return "JPEG 2000";
-    if (at(0, "\xFF\x0A") || at(0, "\x00\x00\x00\x0CJXL "))
+    if (at(0, "\xFF\x0A"sv) || at(0, "\x00\x00\x00\x0CJXL "sv))
         return "JPEG XL";
-    if (at(0, "qoif"))
+    if (at(0, "qoif"sv))
         return "QOI";
-    if (at(0, "\x76\x2F\x31\x01"))
+    if (at(0, "\x76\x2F\x31\x01"sv))
         return "OpenEXR";
-    if (at(0, "%PDF"))
+    if (at(0, "%PDF"sv))
         return "PDF";
     const std::string text(reinterpret_cast<const char*>(b), n);
     if (text.find("<svg") != std::string::npos)

@@ -680,7 +680,7 @@ TEST(LabelOptionsPictures, SizeIsReadFromTheHeaderOfEveryFormatWithAHeader)
         {"p.jpg", wxBITMAP_TYPE_JPEG, true},  {"p.gif", wxBITMAP_TYPE_GIF, true},
         {"p.tif", wxBITMAP_TYPE_TIFF, true},  {"p.pnm", wxBITMAP_TYPE_PNM, true},
         {"p.pcx", wxBITMAP_TYPE_PCX, true},   {"p.tga", wxBITMAP_TYPE_TGA, true},
-        {"p.xpm", wxBITMAP_TYPE_XPM, true},   {"p.ico", wxBITMAP_TYPE_ICO, false},
+        {"p.xpm", wxBITMAP_TYPE_XPM, true},   {"p.ico", wxBITMAP_TYPE_ICO, true},
     };
     for (const Case& c : cases)
     {
