@@ -10,6 +10,7 @@ list(APPEND QB_CORE_SOURCES
 list(APPEND QB_GUI_SOURCES
   pictures/labelOptions.cpp
   pictures/BackgroundImagesCommand.cpp
+  pictures/PictureProgress.cpp
 )
 # The pixel loops of the picture reduction want the vectoriser.
 set_source_files_properties(pictures/AreaReduce.cpp PROPERTIES COMPILE_OPTIONS "-O3")

@@ -14,6 +14,7 @@
 #include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/progdlg.h>
 #include <wx/testing.h>
 
 using namespace guitest;
@@ -24,6 +25,30 @@ class HostilePicturesGui : public EditorTest
 {
 protected:
     TempDir dir;
+};
+
+// Cancels the pictures' progress dialog as its Cancel button does, once it is shown.
+class CancelProgress : public wxTimer
+{
+public:
+    bool seen = false;
+
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
+            wxWindow* cancel = dialog && dialog->IsShown() ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+            if (!cancel || dialog->GetTitle() != "Loading Pictures")
+                continue;
+            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+            click.SetEventObject(cancel);
+            cancel->GetEventHandler()->ProcessEvent(click);
+            seen = true;
+            Stop();
+            return;
+        }
+    }
 };
 
 wxString Good(const TempDir& dir, const wxString& name, const wxColour& colour)
@@ -92,4 +117,35 @@ TEST_F(HostilePicturesGui, ALabelWithPicturesThatCrashFreezeAndExhaustOpensWithI
     wxImage picture;
     EXPECT_TRUE(LoadBackgroundPicture(dir.File("left.png"), picture));
     EXPECT_EQ(picture.GetSize(), wxSize(60, 40));
+}
+
+TEST_F(HostilePicturesGui, CancelOnTheProgressLeavesTheSlowPicturesOutWithoutAMessage)
+{
+    ASSERT_TRUE(hostilepictures::Write(dir.File("scans.jpg").utf8_string(),
+                                       hostilepictures::ProgressiveScans(10000, 2500)));
+    Good(dir, "spine.png", *wxGREEN);
+    const wxString label = dir.File("slow.lbl");
+    WriteFile(label, "<label><graphics><front>scans.jpg</front><spine>spine.png</spine><back>scans.jpg</back>"
+                     "</graphics></label>");
+    CloseAllLabels();
+
+    CaptureLog log;
+    CancelProgress cancel;
+    cancel.Start(100);
+    const auto start = std::chrono::steady_clock::now();
+    wxTEST_DIALOG(Command(Frame(), wxID_OPEN), AnswerFileDialog(label));
+    ASSERT_TRUE(WaitFor([] { return CurrentLabel() != nullptr; }, 30000));
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    cancel.Stop();
+    EXPECT_TRUE(cancel.seen) << "the progress never showed";
+    EXPECT_LT(ms, 5000) << "Cancel did not end the waiting";
+
+    const LabelContent& content = CurrentLabel()->GetContent();
+    EXPECT_FALSE(content.image[SlotFront].IsOk());
+    EXPECT_FALSE(content.image[SlotBack].IsOk());
+    EXPECT_EQ(content.imagePath[SlotFront], dir.File("scans.jpg"));
+    ASSERT_TRUE(content.image[SlotSpine].IsOk());
+    EXPECT_EQ(content.image[SlotSpine].GetGreen(2, 2), 255);
+    EXPECT_EQ(log.text.Find("Failed to load image"), wxNOT_FOUND) << log.text;
 }
