@@ -632,6 +632,57 @@ void RegisterPictureFormats()
     wxImage::AddHandler(new wxANIHandler);
 }
 
+namespace
+{
+// The checks before the decoding, on the stream of the file.
+PictureAnswer Examine(wxInputStream& in, wxBitmapType* type)
+{
+    *type = DetectPictureType(in);
+    long long width = 0, height = 0;
+    if (*type == wxBITMAP_TYPE_INVALID)
+    {
+        unsigned char start[512];
+        in.SeekI(0);
+        in.Read(start, sizeof start);
+        const char* format = RefusedFormat(start, in.LastRead());
+        if (!format)
+            return Failed(PictureAnswer::Failure::NotPicture);
+        PictureAnswer answer;
+        answer.kind = PictureAnswer::Kind::Refused;
+        answer.failure = PictureAnswer::Failure::None;
+        answer.format = format;
+        return answer;
+    }
+    if (!HeaderSize(in, *type, &width, &height, nullptr) || width == 0 || height == 0)
+        return Failed(PictureAnswer::Failure::Damaged);
+    // Compared by division: a corrupt header may claim sizes whose product overflows.
+    if (height > PictureLimits::MaxPixels / width)
+    {
+        PictureAnswer answer;
+        answer.kind = PictureAnswer::Kind::TooLarge;
+        answer.failure = PictureAnswer::Failure::None;
+        answer.width = width;
+        answer.height = height;
+        return answer;
+    }
+    PictureAnswer answer = Decoded();
+    answer.width = width;
+    answer.height = height;
+    return answer;
+}
+} // namespace
+
+PictureAnswer ExaminePictureFile(int fd, wxBitmapType* type)
+{
+    wxLogNull quiet;
+    wxFile file(fd);
+    wxFileInputStream in(file);
+    *type = wxBITMAP_TYPE_INVALID;
+    const PictureAnswer answer = in.IsOk() ? Examine(in, type) : Failed(PictureAnswer::Failure::Damaged);
+    file.Detach();
+    return answer;
+}
+
 PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture)
 {
     *picture = wxImage();
@@ -641,59 +692,32 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture)
     wxFile file(fd);
     wxFileInputStream in(file);
     PictureAnswer answer = Failed(PictureAnswer::Failure::Damaged);
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
     if (in.IsOk())
+        answer = Examine(in, &type);
+    if (answer.kind == PictureAnswer::Kind::Picture)
     {
-        const wxBitmapType type = DetectPictureType(in);
-        long long width = 0, height = 0;
-        bool sequential = false;
-        if (type == wxBITMAP_TYPE_INVALID)
+        RgbPixels pixels;
+        bool decoded = false;
+        if (type == wxBITMAP_TYPE_JPEG)
         {
-            unsigned char start[512];
-            in.SeekI(0);
-            in.Read(start, sizeof start);
-            const char* format = RefusedFormat(start, in.LastRead());
-            answer = Failed(PictureAnswer::Failure::NotPicture);
-            if (format)
+            try
             {
-                answer.kind = PictureAnswer::Kind::Refused;
-                answer.failure = PictureAnswer::Failure::None;
-                answer.format = format;
+                decoded = DecodeJpegFile("/proc/self/fd/" + std::to_string(fd), target, &pixels);
+            }
+            catch (const std::bad_alloc&)
+            {
+                decoded = false;
             }
         }
-        else if (!HeaderSize(in, type, &width, &height, &sequential) || width == 0 || height == 0)
-            answer = Failed(PictureAnswer::Failure::Damaged);
-        // Compared by division: a corrupt header may claim sizes whose product overflows.
-        else if (height > PictureLimits::MaxPixels / width)
+        if (decoded)
         {
-            answer.kind = PictureAnswer::Kind::TooLarge;
-            answer.failure = PictureAnswer::Failure::None;
-            answer.width = width;
-            answer.height = height;
+            const wxSize size = pixels.Size();
+            *picture = wxImage(size, pixels.Release(), false);
+            answer = IsValidPicture(*picture) ? Decoded() : Failed(PictureAnswer::Failure::Memory);
         }
         else
-        {
-            RgbPixels pixels;
-            bool decoded = false;
-            if (type == wxBITMAP_TYPE_JPEG)
-            {
-                try
-                {
-                    decoded = DecodeJpegFile("/proc/self/fd/" + std::to_string(fd), target, &pixels);
-                }
-                catch (const std::bad_alloc&)
-                {
-                    decoded = false;
-                }
-            }
-            if (decoded)
-            {
-                const wxSize size = pixels.Size();
-                *picture = wxImage(size, pixels.Release(), false);
-                answer = IsValidPicture(*picture) ? Decoded() : Failed(PictureAnswer::Failure::Memory);
-            }
-            else
-                answer = DecodeWithFramework(in, type, target, picture);
-        }
+            answer = DecodeWithFramework(in, type, target, picture);
     }
     file.Detach();
     if (answer.kind == PictureAnswer::Kind::Picture)

@@ -25,6 +25,11 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture);
 // opened without blocking, and looked at again).
 PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture);
 
+// The checks made before the decoding: the format, the name of a format that is not
+// accepted, and the size from the header. A Picture answer (with the size of the file's
+// picture) means the file goes on to be decoded as `*type`.
+PictureAnswer ExaminePictureFile(int fd, wxBitmapType* type);
+
 // What the helper notes while it decodes: an allocation that failed (from its own
 // allocator) and an assertion of the framework. Safe in a signal handler.
 void NotePictureMemoryShort();
