@@ -364,6 +364,8 @@ bool IconSize(HeaderReader& r, wxFileOffset base, long long* w, long long* h)
         const bool png = std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) == 0;
         if (!(png ? PngSize(r, image, &ew, &eh) : DibSize(r, image, &ew, &eh)))
             return false;
+        if (!png)
+            eh = (eh + 1) / 2; // a bitmap in an icon is its picture and its mask, one above the other
         if (ew * double(eh) > double(width) * double(height))
             width = ew, height = eh;
     }

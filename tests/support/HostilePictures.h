@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace hostilepictures
 {
@@ -108,8 +109,8 @@ inline std::string IconWithPng(unsigned type, uint32_t width, uint32_t height)
     return s + png;
 }
 
-// An animated cursor with the given header counts and `icon` as its one frame.
-inline std::string Ani(uint32_t frames, uint32_t steps, const std::string& icon)
+// An animated cursor with the given header counts and `icons` as its frames.
+inline std::string Ani(uint32_t frames, uint32_t steps, const std::vector<std::string>& icons)
 {
     std::string header;
     PutLe32(header, 36);
@@ -120,11 +121,14 @@ inline std::string Ani(uint32_t frames, uint32_t steps, const std::string& icon)
     PutLe32(header, 10); // rate
     PutLe32(header, 1);  // the frames are icons
     std::string list = "fram";
-    list += "icon";
-    PutLe32(list, uint32_t(icon.size()));
-    list += icon;
-    if (icon.size() % 2)
-        list += '\0';
+    for (const std::string& icon : icons)
+    {
+        list += "icon";
+        PutLe32(list, uint32_t(icon.size()));
+        list += icon;
+        if (icon.size() % 2)
+            list += '\0';
+    }
     std::string body = "ACON";
     body += "anih";
     PutLe32(body, uint32_t(header.size()));
@@ -135,6 +139,77 @@ inline std::string Ani(uint32_t frames, uint32_t steps, const std::string& icon)
     std::string s = "RIFF";
     PutLe32(s, uint32_t(body.size()));
     return s + body;
+}
+
+inline std::string Ani(uint32_t frames, uint32_t steps, const std::string& icon)
+{
+    return Ani(frames, steps, std::vector<std::string>{icon});
+}
+
+inline std::string PngChunk(const char* type, const std::string& data)
+{
+    std::string chunk;
+    PutBe32(chunk, uint32_t(data.size()));
+    const std::string body = type + data;
+    chunk += body;
+    PutBe32(chunk, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return chunk;
+}
+
+// A whole PNG of one grey-blue colour, RGBA, compressed row by row (small on disk).
+inline std::string SolidPng(uint32_t width, uint32_t height)
+{
+    std::string header;
+    PutBe32(header, width);
+    PutBe32(header, height);
+    header += char(8);
+    header += char(6);
+    header += std::string(3, '\0');
+    std::string row(1 + size_t(width) * 4, char(0x80));
+    row[0] = 0;
+    std::string compressed;
+    z_stream z{};
+    deflateInit(&z, 6);
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= height; ++y)
+    {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : &row[0]);
+        z.avail_in = last ? 0 : uInt(row.size());
+        do
+        {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", compressed) + PngChunk("IEND", "");
+}
+
+// An icon whose one picture is the PNG stream `png`.
+inline std::string IconOf(const std::string& png)
+{
+    std::string s;
+    PutLe16(s, 0);
+    PutLe16(s, 1);
+    PutLe16(s, 1);
+    s += std::string(4, '\0');
+    PutLe16(s, 1);
+    PutLe16(s, 32);
+    PutLe32(s, uint32_t(png.size()));
+    PutLe32(s, 22);
+    return s + png;
+}
+
+// An animated cursor of `frames` frames, each a picture within the size limit (100
+// megapixels), that together need more memory than a picture may: all its frames are
+// decoded at once.
+inline std::string AniOfLargeFrames(int frames)
+{
+    const std::string icon = IconOf(SolidPng(10000, 10000));
+    return Ani(uint32_t(frames), uint32_t(frames), std::vector<std::string>(size_t(frames), icon));
 }
 
 // A small valid icon: 2 x 2 pixels, 32 bits, as a bitmap.

@@ -17,6 +17,13 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+// A sanitized build's helper has no bound on its address space.
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_UNBOUNDED_HELPER 1
+#else
+#define QB_UNBOUNDED_HELPER 0
+#endif
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -205,6 +212,9 @@ TEST_F(PictureHelperTest, EachHostilePictureCostsItselfAndAMessageWithinTheDeadl
         {"png inside.cur", h::IconWithPng(2, 20000, 20000), "too large (20000 x 20000 pixels)"},
         {"png inside.ani", h::Ani(1, 1, h::IconWithPng(1, 20000, 20000)), "too large (20000 x 20000 pixels)"},
         {"text bomb.png", h::PngTextBomb(), "it is damaged"},
+#if !QB_UNBOUNDED_HELPER
+        {"large frames.ani", h::AniOfLargeFrames(4), "it needs too much memory"},
+#endif
         {"notes.png", "Side A: ...\n", "it is not a picture in a format that is accepted"},
     };
     const wxString good = Good();
