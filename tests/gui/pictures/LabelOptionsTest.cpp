@@ -30,6 +30,7 @@
 #include "tests/support/LabelSetup.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/HostilePictures.h"
 
 using namespace guitest;
 
@@ -621,6 +622,32 @@ TEST_F(LabelOptionsTest, FileThatIsNotAPictureEmptiesTheSlotAndShowsTheFramework
     EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
     EXPECT_FALSE(doc->GetContent().image[SlotFront].IsOk());
     EXPECT_TRUE(doc->GetLayout().backHideLine);
+}
+
+// A chosen picture that crashes the picture reader: the slot stays empty with the
+// reader's message, and the next picture chosen in the same dialog loads.
+TEST_F(LabelOptionsTest, ChosenPictureThatCrashesTheReaderEmptiesTheSlotAndTheNextLoads)
+{
+    const wxString crash = dir.File("crash.pnm");
+    ASSERT_TRUE(hostilepictures::Write(crash.utf8_string(), hostilepictures::PnmMaxvalZero()));
+    const wxString back = SavePicture(dir, "back.png", 6, 4, *wxBLUE);
+    CaptureLog log;
+    wxTEST_DIALOG(OpenOptions(),
+                  DriveOptions(wxID_OK,
+                               [&](labelOptions& d) {
+                                   Click(d.FindWindow(10001));
+                                   EXPECT_EQ(PathField(d, 10000)->GetValue(), "");
+                                   EXPECT_FALSE(d.GetPicture(SlotFront).IsOk());
+                                   Click(d.FindWindow(10005));
+                                   EXPECT_EQ(PathField(d, 10004)->GetValue(), back);
+                                   EXPECT_TRUE(d.GetPicture(SlotBack).IsOk());
+                               }),
+                  AnswerFile(crash), AnswerFile(back));
+    EXPECT_NE(log.text.Find("Failed to load image from file \"" + crash + "\": it is damaged."), wxNOT_FOUND)
+        << log.text;
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
+    EXPECT_EQ(doc->GetContent().imagePath[SlotBack], back);
+    EXPECT_TRUE(doc->GetContent().image[SlotBack].IsOk());
 }
 
 TEST_F(LabelOptionsTest, ChosenFifoIsRefusedUnopened)
