@@ -240,6 +240,27 @@ struct PictureLoad::State
     {
         for (int rounds = 0; rounds < 64; ++rounds)
         {
+            // The pixels go straight where the picture keeps them.
+            unsigned char* at = nullptr;
+            if (const size_t room = item.reader.Room(&at))
+            {
+                const ssize_t got = recv(item.process.socket, at, room, MSG_DONTWAIT);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return;
+                if (got <= 0)
+                {
+                    Lost(item, false);
+                    return;
+                }
+                if (item.reader.Received(size_t(got)) == PictureAnswerReader::State::Done)
+                {
+                    Answered(item);
+                    return;
+                }
+                continue;
+            }
             const ssize_t got = recv(item.process.socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -306,7 +327,7 @@ PictureLoad::PictureLoad(std::vector<PictureRequest> requests, PictureReaders* r
 {
     State& s = *m_state;
     s.readers = readers ? readers : &PictureReaders::Shared();
-    s.buffer.resize(256 * 1024);
+    s.buffer.resize(64 * 1024);
     for (PictureRequest& request : requests)
     {
         auto item = std::make_unique<State::Item>();

@@ -102,6 +102,10 @@ bool PictureReaders::Take(Process* process, wxString* problem)
         *problem = wxString::Format(_("the picture reader could not be started (%s)"), strerror(errno));
         return false;
     }
+    // Room for a good part of a picture's pixels, so that the helper writes them in few steps.
+    const int room = 4 << 20;
+    setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 0);

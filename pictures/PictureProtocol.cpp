@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -60,6 +62,17 @@ int HexDigit(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// Page faults are a large part of filling a fresh picture buffer; large pages make
+// them few. Only whole 2 MB pages inside the block can be large.
+void AdviseLargePages(void* data, size_t size)
+{
+    constexpr uintptr_t large = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + large - 1) & ~(large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(large - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Width and height of a picture: positive, and at most the limit together.
@@ -247,6 +260,7 @@ PictureAnswerReader::State PictureAnswerReader::Feed(const char* data, size_t si
             m_outOfMemory = true;
             return Damaged();
         }
+        AdviseLargePages(m_rgb, m_rgbBytes);
     }
     const size_t total = m_rgbBytes + m_alphaBytes;
     if (size > total - m_got)
@@ -265,6 +279,30 @@ PictureAnswerReader::State PictureAnswerReader::Feed(const char* data, size_t si
         m_got += size;
     }
     if (m_got == total)
+        m_state = State::Done;
+    return m_state;
+}
+
+size_t PictureAnswerReader::Room(unsigned char** at) const
+{
+    if (m_state != State::NeedMore || !m_haveLine)
+        return 0;
+    if (m_got < m_rgbBytes)
+    {
+        *at = m_rgb + m_got;
+        return m_rgbBytes - m_got;
+    }
+    *at = m_alpha + (m_got - m_rgbBytes);
+    return m_rgbBytes + m_alphaBytes - m_got;
+}
+
+PictureAnswerReader::State PictureAnswerReader::Received(size_t size)
+{
+    unsigned char* at = nullptr;
+    if (size > Room(&at))
+        return Damaged();
+    m_got += size;
+    if (m_got == m_rgbBytes + m_alphaBytes)
         m_state = State::Done;
     return m_state;
 }

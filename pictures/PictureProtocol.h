@@ -116,6 +116,11 @@ public:
     ~PictureAnswerReader() { Reset(); }
 
     State Feed(const char* data, size_t size);
+    // Once the line of a picture is in, its pixels can be received in place: where the
+    // next bytes go and how many are still to come (0 before the line and after the end),
+    // then Received with how many came.
+    size_t Room(unsigned char** at) const;
+    State Received(size_t size);
     State Current() const { return m_state; }
     const PictureAnswer& Answer() const { return m_answer; }
     // Whether the pixels could not be given room: the program itself is short of memory.
