@@ -21,7 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -637,7 +640,7 @@ void RegisterPictureFormats()
 namespace
 {
 // The checks before the decoding, on the stream of the file.
-PictureAnswer Examine(wxInputStream& in, wxBitmapType* type)
+PictureAnswer Examine(wxInputStream& in, wxBitmapType* type, bool* sequential = nullptr)
 {
     *type = DetectPictureType(in);
     long long width = 0, height = 0;
@@ -655,7 +658,7 @@ PictureAnswer Examine(wxInputStream& in, wxBitmapType* type)
         answer.format = format;
         return answer;
     }
-    if (!HeaderSize(in, *type, &width, &height, nullptr) || width == 0 || height == 0)
+    if (!HeaderSize(in, *type, &width, &height, sequential) || width == 0 || height == 0)
         return Failed(PictureAnswer::Failure::Damaged);
     // Compared by division: a corrupt header may claim sizes whose product overflows.
     if (height > PictureLimits::MaxPixels / width)
@@ -685,7 +688,40 @@ PictureAnswer ExaminePictureFile(int fd, wxBitmapType* type)
     return answer;
 }
 
-PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture)
+namespace
+{
+// Bands of the held picture decoded on threads of their own; false when one fails.
+bool DecodeJpegInBands(const std::string& file, const wxSize& original, const wxSize& target, int bands,
+                       RgbPixels* pixels)
+{
+    constexpr int MinBandRows = 64;
+    const wxSize held = HeldPictureSize(original, target);
+    if (bands < 2 || held.y < bands * MinBandRows || !pixels->Allocate(held))
+        return false;
+    const std::vector<int> rows = BandRows(held.y, bands);
+    std::vector<char> ok(size_t(bands), 0);
+    std::vector<std::thread> threads;
+    try
+    {
+        for (int band = 1; band < bands; ++band)
+            threads.emplace_back([&, band] {
+                ok[size_t(band)] = DecodeJpegBand(file, target, rows[size_t(band)], rows[size_t(band) + 1], pixels);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the bands that have none are decoded here.
+    }
+    for (int band = int(threads.size()) + 1; band < bands; ++band)
+        ok[size_t(band)] = DecodeJpegBand(file, target, rows[size_t(band)], rows[size_t(band) + 1], pixels);
+    ok[0] = DecodeJpegBand(file, target, rows[0], rows[1], pixels);
+    for (std::thread& thread : threads)
+        thread.join();
+    return std::all_of(ok.begin(), ok.end(), [](char done) { return done != 0; });
+}
+} // namespace
+
+PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, int threads)
 {
     *picture = wxImage();
     memoryShort = 0;
@@ -695,8 +731,9 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture)
     wxFileInputStream in(file);
     PictureAnswer answer = Failed(PictureAnswer::Failure::Damaged);
     wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    bool sequential = false;
     if (in.IsOk())
-        answer = Examine(in, &type);
+        answer = Examine(in, &type, &sequential);
     if (answer.kind == PictureAnswer::Kind::Picture)
     {
         RgbPixels pixels;
@@ -705,7 +742,14 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture)
         {
             try
             {
-                decoded = DecodeJpegFile("/proc/self/fd/" + std::to_string(fd), target, &pixels);
+                const std::string name = "/proc/self/fd/" + std::to_string(fd);
+                const wxSize original(int(answer.width), int(answer.height));
+                decoded = threads > 1 && sequential && DecodeJpegInBands(name, original, target, threads, &pixels);
+                if (!decoded)
+                {
+                    pixels = RgbPixels();
+                    decoded = DecodeJpegFile(name, target, &pixels);
+                }
             }
             catch (const std::bad_alloc&)
             {
@@ -740,7 +784,7 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture)
     return answer;
 }
 
-PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture)
+PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture, int threads)
 {
     *picture = wxImage();
     struct stat st{};
@@ -754,7 +798,7 @@ PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, w
         return Failed(PictureAnswer::Failure::Unopened);
     PictureAnswer answer = Failed(PictureAnswer::Failure::NotRegular);
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        answer = DecodePictureFile(fd, target, picture);
+        answer = DecodePictureFile(fd, target, picture, threads);
     close(fd);
     return answer;
 }
@@ -801,7 +845,7 @@ int ServePictureRequests(int in, int out)
             LimitCpuForOnePicture();
             wxImage picture;
             const PictureAnswer answer =
-                DecodePicturePath(job.path, wxSize(job.targetWidth, job.targetHeight), &picture);
+                DecodePicturePath(job.path, wxSize(job.targetWidth, job.targetHeight), &picture, job.threads);
             const std::string line = FormatPictureAnswer(answer);
             memoryShort = 0; // from here on the answer is under way
             if (!WriteAll(out, line.data(), line.size()))
@@ -870,4 +914,27 @@ bool ReadPictureSize(const wxString& path, long long* width, long long* height)
         return false;
     const wxBitmapType type = DetectPictureType(in);
     return type != wxBITMAP_TYPE_INVALID && HeaderSize(in, type, width, height, nullptr);
+}
+
+// Passing over rows above a band costs about this share of decoding them, as the
+// decoder still reads their coded data (measured on camera photos at full scale).
+constexpr double PassOverCost = 0.5;
+
+std::vector<int> BandRows(int height, int bands)
+{
+    std::vector<int> rows{0};
+    const double share = PassOverCost * height / (1 - std::pow(1 - PassOverCost, bands));
+    double at = 0;
+    for (int band = 0; band + 1 < bands; ++band)
+    {
+        at += share * std::pow(1 - PassOverCost, band);
+        rows.push_back(std::clamp(static_cast<int>(at + 0.5), rows.back() + 1, height - 1));
+    }
+    rows.push_back(height);
+    return rows;
+}
+
+double BandCost(int bands)
+{
+    return bands * PassOverCost / (1 - std::pow(1 - PassOverCost, bands));
 }

@@ -9,6 +9,7 @@
 #include "pictures/PictureProtocol.h"
 
 #include <string>
+#include <vector>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -18,17 +19,24 @@ void RegisterPictureFormats();
 
 // Decodes the picture in the regular file open as `fd` (not closed here) and holds it
 // at HeldPictureSize(its size, target) in *picture. The answer says what became of it;
-// *picture is valid exactly when the answer is a Picture.
-PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture);
+// *picture is valid exactly when the answer is a Picture. A JPEG file coded top to
+// bottom may be decoded in bands of rows on up to `threads` threads.
+PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, int threads = 1);
 
 // The same for a file-system name, opened only when it is a regular file (looked at,
 // opened without blocking, and looked at again).
-PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture);
+PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture, int threads = 1);
 
 // The checks made before the decoding: the format, the name of a format that is not
 // accepted, and the size from the header. A Picture answer (with the size of the file's
 // picture) means the file goes on to be decoded as `*type`.
 PictureAnswer ExaminePictureFile(int fd, wxBitmapType* type);
+
+// Target rows where `bands` bands of a picture `height` rows high begin and end, so
+// that each band costs about the same: the lower ones also pass over the rows above.
+std::vector<int> BandRows(int height, int bands);
+// How much processor time decoding a picture in `bands` bands costs, against one band.
+double BandCost(int bands);
 
 // What the helper notes while it decodes: an allocation that failed (from its own
 // allocator) and an assertion of the framework. Safe in a signal handler.

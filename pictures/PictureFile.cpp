@@ -123,6 +123,7 @@ struct PictureLoad::State
 
     PictureReaders* readers = nullptr;
     std::vector<std::unique_ptr<Item>> items;
+    int threads = 1; // for each picture
     std::vector<char> buffer;
     bool finished = false;
 
@@ -151,7 +152,7 @@ struct PictureLoad::State
     void Start(Item& item)
     {
         const std::string request = FormatPictureJob(
-            {item.name, std::max(0, item.request.target.x), std::max(0, item.request.target.y)});
+            {item.name, std::max(0, item.request.target.x), std::max(0, item.request.target.y), threads});
         // One that went since it was idle gets one more try with a fresh one.
         for (int attempt = 0; attempt < 2; ++attempt)
         {
@@ -342,6 +343,10 @@ PictureLoad::PictureLoad(std::vector<PictureRequest> requests, PictureReaders* r
         }
         s.items.push_back(std::move(item));
     }
+    const size_t decoded = size_t(std::count_if(s.items.begin(), s.items.end(), [](const auto& item) {
+        return item->step == State::Item::Step::Waiting;
+    }));
+    s.threads = s.readers->ThreadsPerPicture(decoded);
     // The decoding begins at once, so that other work can go on meanwhile.
     s.StartWaiting();
 }

@@ -1,5 +1,7 @@
 #include "pictures/PictureHelper.h"
 
+#include "pictures/PictureDecode.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +22,8 @@ namespace
 {
 constexpr size_t LabelPictures = 5;
 constexpr size_t MostBusy = 16;
+// The most processor time decoding in bands may add: a third (two bands).
+constexpr double MostBandCost = 1.34;
 
 size_t UsableProcessors()
 {
@@ -46,8 +50,17 @@ PictureReaders::End Reap(PictureReaders::Process* process, bool killed)
 
 PictureReaders::PictureReaders(std::string program, int deadlineMs)
     : m_program(std::move(program)), m_deadlineMs(deadlineMs),
-      m_maxBusy(std::min(MostBusy, std::max(LabelPictures, UsableProcessors())))
+      m_maxBusy(std::min(MostBusy, std::max(LabelPictures, UsableProcessors()))), m_processors(UsableProcessors())
 {
+}
+
+int PictureReaders::ThreadsPerPicture(size_t pictures) const
+{
+    int threads = 1;
+    while (threads < PictureLimits::MaxThreads && size_t(threads + 1) * std::max<size_t>(pictures, 1) <= m_processors &&
+           BandCost(threads + 1) <= MostBandCost)
+        ++threads;
+    return threads;
 }
 
 PictureReaders::~PictureReaders()

@@ -31,6 +31,11 @@ public:
     // How many pictures are decoded at once at most: the processors this program may
     // use, and at least as many as a label has pictures.
     size_t MaxBusy() const { return m_maxBusy; }
+    // How many threads each of `pictures` pictures decoded at once may use: bands of one
+    // picture cost more processor time than the picture whole (the lower bands pass over
+    // the rows above), so a picture gets more than one only where processors would be
+    // idle otherwise, and no more than keeps that extra cost small.
+    int ThreadsPerPicture(size_t pictures) const;
     // How many processes were started so far.
     int Starts() const;
 
@@ -63,6 +68,7 @@ private:
     std::string m_program;
     int m_deadlineMs;
     size_t m_maxBusy;
+    size_t m_processors;
     mutable std::mutex m_mutex;
     std::vector<Process> m_idle;
     int m_starts = 0;

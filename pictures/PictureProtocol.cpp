@@ -91,6 +91,11 @@ std::string FormatPictureJob(const PictureJob& job)
     request += '\0';
     request += "target=" + std::to_string(job.targetWidth) + "x" + std::to_string(job.targetHeight);
     request += '\0';
+    if (job.threads > 1)
+    {
+        request += "threads=" + std::to_string(job.threads);
+        request += '\0';
+    }
     request += '\0';
     return request;
 }
@@ -106,7 +111,7 @@ PictureJobParser::Result PictureJobParser::Next(PictureJob* job)
     m_buffer.erase(0, end + 2);
 
     PictureJob read;
-    bool havePath = false, haveTarget = false;
+    bool havePath = false, haveTarget = false, haveThreads = false;
     for (size_t start = 0; start < request.size();)
     {
         const size_t stop = request.find('\0', start);
@@ -123,6 +128,12 @@ PictureJobParser::Result PictureJobParser::Next(PictureJob* job)
         }
         else if (name == "target" && !haveTarget && ParseSize(value, &read.targetWidth, &read.targetHeight))
             haveTarget = true;
+        else if (long long threads = 0; name == "threads" && !haveThreads &&
+                                        ParseNumber(value, 1, PictureLimits::MaxThreads, &threads))
+        {
+            read.threads = int(threads);
+            haveThreads = true;
+        }
         else
             return Result::Damaged;
     }

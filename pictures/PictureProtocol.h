@@ -8,6 +8,7 @@
 // byte, the request ended by an empty field:
 //   path=<file-system name>   the picture file
 //   target=<w>x<h>            the size it is needed at (0x0: as it is)
+//   threads=<n>               optional: how many threads it may decode with (1 to 16)
 // A field the helper does not know makes the request damaged, so a new field (a crop,
 // say) is one more line of each side.
 //
@@ -28,6 +29,7 @@ constexpr size_t MaxPathBytes = 4096;        // PATH_MAX
 constexpr size_t MaxRequestBytes = 8192;
 constexpr size_t MaxLineBytes = 256;
 constexpr size_t MaxFormatChars = 24;
+constexpr int MaxThreads = 16;
 // The helper's own limits (setrlimit) and the program's deadline for one picture.
 constexpr unsigned long long AddressSpaceBytes = 1ull << 30;
 constexpr unsigned long CpuSecondsPerPicture = 15;
@@ -42,6 +44,7 @@ struct PictureJob
 {
     std::string path;
     int targetWidth = 0, targetHeight = 0;
+    int threads = 1;
 };
 
 // The request for one picture, as the program sends it.

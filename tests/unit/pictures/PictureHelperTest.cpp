@@ -3,6 +3,7 @@
 // process lives on. Stand-in helpers (small shell scripts) die mid-answer, crash, hang
 // and talk nonsense. The protocol itself, in whatever pieces the socket gives it.
 
+#include "pictures/PictureDecode.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PictureHelper.h"
 #include "pictures/PictureProtocol.h"
@@ -11,7 +12,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/filename.h>
@@ -115,9 +118,14 @@ TEST(PictureProtocol, RequestsAndAnswersReadBackInAnyPieces)
     EXPECT_EQ(read.path, job.path);
     EXPECT_EQ(read.targetWidth, 2400);
     EXPECT_EQ(read.targetHeight, 1567);
+    EXPECT_EQ(read.threads, 1);
     ASSERT_EQ(requests.Next(&read), PictureJobParser::Result::Job);
     EXPECT_EQ(read.path, "/b.jpg");
     EXPECT_EQ(requests.Next(&read), PictureJobParser::Result::NeedMore);
+    const std::string banded = FormatPictureJob({"/c.jpg", 10, 10, 2});
+    requests.Feed(banded.data(), banded.size());
+    ASSERT_EQ(requests.Next(&read), PictureJobParser::Result::Job);
+    EXPECT_EQ(read.threads, 2);
 
     PictureAnswer picture;
     picture.kind = PictureAnswer::Kind::Picture;
@@ -170,6 +178,8 @@ TEST(PictureProtocol, DamagedRequestsAndAnswersAreRefused)
           std::string("target=1x1\0\0", 12),                                   // no path
           std::string("path=/a\0target=-1x1\0\0", 22), std::string("path=/a\0target=1y1\0\0", 21),
           std::string("path=/a\0path=/b\0target=1x1\0\0", 29), std::string("path\0target=1x1\0\0", 17),
+          std::string("path=/a\0target=1x1\0threads=0\0\0", 31),
+          std::string("path=/a\0target=1x1\0threads=17\0\0", 32),
           "path=/" + std::string(PictureLimits::MaxRequestBytes, 'a')})
     {
         PictureJobParser parser;
@@ -337,4 +347,45 @@ TEST_F(PictureHelperTest, TheWaitIsToldAndCanCancel)
     EXPECT_LT(load.ms, 1500);
     EXPECT_EQ(load.loaded, std::vector<bool>(2, false));
     EXPECT_TRUE(load.log.empty()) << "cancelled pictures get no message: " << load.log;
+}
+
+// A JPEG file decoded in bands on several threads of the helper gives the picture that
+// one decoding gives; the bands are given only where processors would be idle.
+TEST_F(PictureHelperTest, BandsOfAPictureDecodeToThePictureWhole)
+{
+    wxImage photo(3000, 2000);
+    unsigned char* p = photo.GetData();
+    for (int i = 0; i < 3000 * 2000; ++i, p += 3)
+    {
+        p[0] = static_cast<unsigned char>(i % 3000 * 255 / 3000);
+        p[1] = static_cast<unsigned char>(i / 3000 * 255 / 2000);
+        p[2] = static_cast<unsigned char>((i / 97) % 2 ? 200 : 40);
+    }
+    ASSERT_TRUE(photo.SaveFile(File("photo.jpg"), wxBITMAP_TYPE_JPEG));
+    RegisterPictureFormats();
+    const int fd = open(File("photo.jpg").fn_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const wxSize target : {wxSize(2400, 1567), wxSize(750, 500)})
+    {
+        wxImage whole;
+        ASSERT_EQ(DecodePictureFile(fd, target, &whole, 1).kind, PictureAnswer::Kind::Picture);
+        EXPECT_EQ(whole.GetSize(), HeldPictureSize(wxSize(3000, 2000), target));
+        for (int threads : {2, 3, 5})
+        {
+            SCOPED_TRACE(threads);
+            wxImage banded;
+            ASSERT_EQ(DecodePictureFile(fd, target, &banded, threads).kind, PictureAnswer::Kind::Picture);
+            ASSERT_EQ(banded.GetSize(), whole.GetSize());
+            EXPECT_EQ(0, std::memcmp(banded.GetData(), whole.GetData(), size_t(whole.GetWidth()) * whole.GetHeight() * 3));
+        }
+    }
+    close(fd);
+
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const size_t processors = size_t(CPU_COUNT(&set));
+    PictureReaders readers;
+    EXPECT_EQ(readers.ThreadsPerPicture(processors), 1) << "one picture per processor: no bands";
+    EXPECT_EQ(readers.ThreadsPerPicture(1), processors >= 2 ? 2 : 1);
+    EXPECT_GT(BandCost(3), 1.5) << "three bands would cost half as much again";
 }
