@@ -389,3 +389,34 @@ TEST_F(PictureHelperTest, BandsOfAPictureDecodeToThePictureWhole)
     EXPECT_EQ(readers.ThreadsPerPicture(1), processors >= 2 ? 2 : 1);
     EXPECT_GT(BandCost(3), 1.5) << "three bands would cost half as much again";
 }
+
+// The helper runs within its limits: address space, processor time, open files, no core
+// dumps and no files written.
+TEST_F(PictureHelperTest, TheHelperRunsWithinItsLimits)
+{
+    PictureReaders readers;
+    PictureReaders::Process process;
+    wxString problem;
+    ASSERT_TRUE(readers.Take(&process, &problem)) << problem;
+    const pid_t pid = process.pid;
+    readers.Give(process);
+    // Its limits are set before it reads its first request: its answer shows they are.
+    const Loaded load = Load(readers, {Good()});
+    ASSERT_TRUE(load.loaded[0]) << load.log;
+    EXPECT_EQ(readers.Starts(), 1) << "the picture went to the process that was there";
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    std::string line, limits;
+    while (std::getline(in, line))
+        limits += line + "\n";
+    const auto soft = [&](const std::string& name) {
+        const size_t at = limits.find(name);
+        return at == std::string::npos ? std::string("?") : limits.substr(at + 26, limits.find(' ', at + 26) - at - 26);
+    };
+    EXPECT_EQ(soft("Max file size"), "0") << limits;
+    EXPECT_EQ(soft("Max core file size"), "0") << limits;
+    EXPECT_EQ(soft("Max open files"), std::to_string(PictureLimits::OpenFiles)) << limits;
+    EXPECT_LE(std::stoul(soft("Max cpu time")), PictureLimits::CpuSecondsPerPicture + 1) << limits;
+#if !QB_UNBOUNDED_HELPER
+    EXPECT_EQ(soft("Max address space"), std::to_string(PictureLimits::AddressSpaceBytes)) << limits;
+#endif
+}
