@@ -199,6 +199,7 @@ for lang in "${languages[@]}"; do
   [ -s "$build/locale/$lang/LC_MESSAGES/quillbox.mo" ] || fail "the build has no $lang catalogue"
 done
 [ -x "$build/quillbox-tags" ] || fail "the build has no quillbox-tags beside the program"
+[ -x "$build/quillbox-pictures" ] || fail "the build has no quillbox-pictures beside the program"
 for p in libgtest-dev libgmock-dev libbenchmark-dev; do
   ! chroot "$root" dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     fail "./run.sh installed the test package $p"

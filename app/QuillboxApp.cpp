@@ -7,6 +7,7 @@
 #include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
+#include "pictures/PictureProgress.h"
 #include "resources/Pictures.h"
 
 #include <cstdlib>
@@ -28,6 +29,7 @@ bool QuillboxApp::OnInit()
     // The command line is not read, so the base class's parsing is not called.
     UseTranslations(std::getenv, ProgramLocaleDirs());
     wxInitAllImageHandlers();
+    SetPictureWaitMaker(ShowPictureProgress);
     m_versionInfo.LoadFromExecutable(0);
 
     wxBitmap splash(FindPictureXpm("Splash.jpg"));
@@ -104,6 +106,7 @@ void QuillboxApp::ShowStatusText(const wxString& text, int field)
 
 int QuillboxApp::OnExit()
 {
+    SetPictureWaitMaker({});
     if (m_docManager && m_config)
         SaveRecentFiles();
     if (m_recovery)
