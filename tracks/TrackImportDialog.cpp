@@ -194,9 +194,9 @@ void TrackImportDialog::SetTracks(const std::vector<Track>& tracks)
 {
     m_tracks = tracks;
     m_splitAfter = -1;
-    // Where every track has the same artist, the artist goes in the details line instead.
-    m_format.artist = CommonAlbumArtist(tracks).second.empty();
-    m_tapeIndex = SuggestTape(tracks);
+    const ImportChoice choice = DefaultImportChoice(tracks);
+    m_format.artist = choice.format.artist;
+    m_tapeIndex = choice.tapeIndex;
     if (m_list)
         UpdateControls();
 }
