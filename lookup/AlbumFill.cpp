@@ -4,13 +4,17 @@
 
 #include <algorithm>
 
+size_t SideAOf(const MusicBrainz::SidedTracks& sided)
+{
+    return sided.sideA ? *sided.sideA : DefaultImportChoice(sided.tracks).sideA;
+}
+
 ImportPlan PlanAlbumFill(const MusicBrainz::Release& release, const AlbumFillOptions& options)
 {
     const MusicBrainz::SidedTracks sided = MusicBrainz::ReleaseTracks(release);
     const ImportChoice choice = DefaultImportChoice(sided.tracks);
     ImportPlan plan =
-        PlanTrackImport(sided.tracks, sided.sideA.value_or(choice.sideA), choice.format, release.title,
-                        release.artist, options.rows);
+        PlanTrackImport(sided.tracks, SideAOf(sided), choice.format, release.title, release.artist, options.rows);
     if (!plan.error.empty())
         return plan;
     plan.entries.erase(std::remove_if(plan.entries.begin(), plan.entries.end(),

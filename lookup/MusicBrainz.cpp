@@ -370,6 +370,26 @@ bool ReadReleaseAnswer(const std::string& body, Release* release, wxString* prob
     return true;
 }
 
+ReleaseSummary SummaryOf(const Release& release)
+{
+    ReleaseSummary summary;
+    summary.id = release.id;
+    summary.title = release.title;
+    summary.artist = release.artist;
+    summary.date = release.date;
+    summary.country = release.country;
+    std::vector<wxString> formats;
+    summary.trackCount = 0;
+    for (const Medium& medium : release.media)
+    {
+        formats.push_back(medium.format);
+        summary.cassette = summary.cassette || IsCassetteFormat(medium.format);
+        summary.trackCount += int(medium.tracks.size());
+    }
+    summary.format = FormatsOf(formats);
+    return summary;
+}
+
 void CassettesFirst(std::vector<ReleaseSummary>& releases)
 {
     std::stable_partition(releases.begin(), releases.end(), [](const ReleaseSummary& r) { return r.cassette; });

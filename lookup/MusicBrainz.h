@@ -62,6 +62,9 @@ struct Release
 bool ReadSearchAnswer(const std::string& body, std::vector<ReleaseSummary>* releases, wxString* problem);
 bool ReadReleaseAnswer(const std::string& body, Release* release, wxString* problem);
 
+// The row a release read by its id shows among search results.
+ReleaseSummary SummaryOf(const Release& release);
+
 // Cassette editions first, the service's order kept otherwise.
 void CassettesFirst(std::vector<ReleaseSummary>& releases);
 

@@ -5,4 +5,6 @@ list(APPEND QB_CORE_SOURCES
   lookup/AlbumFill.cpp
 )
 list(APPEND QB_GUI_SOURCES
+  lookup/AlbumLookupDialog.cpp
+  lookup/AlbumLookupCommand.cpp
 )
