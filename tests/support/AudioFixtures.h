@@ -8,7 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/tag.h>
 #include <taglib/tfile.h>
 #include <taglib/tpropertymap.h>
@@ -81,5 +88,56 @@ inline bool WriteTags(const wxString& path, const Tags& tags)
         ref.file()->setProperties(properties);
     }
     return ref.save();
+}
+
+// Embeds pictures in an audio file with TagLib, as taggers do: an ID3v2 APIC frame in an
+// MP3, a picture block in a FLAC file, a METADATA_BLOCK_PICTURE comment in an Ogg Vorbis
+// file. `back`, when given, goes first, as a back cover.
+inline bool WriteCover(const wxString& path, const std::string& front, const std::string& back = std::string())
+{
+    const std::string name(path.utf8_str());
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    const auto bytes = [](const std::string& b) { return TagLib::ByteVector(b.data(), unsigned(b.size())); };
+    const auto flacPicture = [&](const std::string& b, TagLib::FLAC::Picture::Type type) {
+        auto* picture = new TagLib::FLAC::Picture;
+        picture->setType(type);
+        picture->setMimeType("image/jpeg");
+        picture->setData(bytes(b));
+        return picture;
+    };
+    if (ext == "mp3")
+    {
+        TagLib::MPEG::File file(name.c_str());
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        for (const auto& [b, type] : {std::pair{back, TagLib::ID3v2::AttachedPictureFrame::BackCover},
+                                      std::pair{front, TagLib::ID3v2::AttachedPictureFrame::FrontCover}})
+        {
+            if (b.empty())
+                continue;
+            auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+            frame->setMimeType("image/jpeg");
+            frame->setType(type);
+            frame->setPicture(bytes(b));
+            tag->addFrame(frame);
+        }
+        return file.save(TagLib::MPEG::File::ID3v2);
+    }
+    if (ext == "flac")
+    {
+        TagLib::FLAC::File file(name.c_str());
+        if (!back.empty())
+            file.addPicture(flacPicture(back, TagLib::FLAC::Picture::BackCover));
+        file.addPicture(flacPicture(front, TagLib::FLAC::Picture::FrontCover));
+        return file.save();
+    }
+    if (ext == "ogg")
+    {
+        TagLib::Ogg::Vorbis::File file(name.c_str());
+        if (!back.empty())
+            file.tag()->addPicture(flacPicture(back, TagLib::FLAC::Picture::BackCover));
+        file.tag()->addPicture(flacPicture(front, TagLib::FLAC::Picture::FrontCover));
+        return file.save();
+    }
+    return false;
 }
 } // namespace audiofix
