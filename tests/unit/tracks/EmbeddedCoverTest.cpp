@@ -1,6 +1,6 @@
 // The front cover inside audio files, read by quillbox-tags and handed over through its
-// records: MP3 (ID3v2 APIC), FLAC picture blocks and Ogg Vorbis METADATA_BLOCK_PICTURE,
-// in files made here with sox and TagLib.
+// records: MP3 (ID3v2 APIC), FLAC picture blocks, Ogg Vorbis METADATA_BLOCK_PICTURE and
+// MP4 covr, in files made here with sox (or by hand) and TagLib.
 
 #include "tracks/TagHelper.h"
 #include "tracks/TagProtocol.h"
@@ -35,7 +35,9 @@ protected:
         const wxString wav = m_dir + "/" + name + ".source.wav";
         const wxString path = m_dir + "/" + name;
         EXPECT_TRUE(audiofix::WriteSilentWav(wav, 1500));
-        if (!name.EndsWith(".wav"))
+        if (name.EndsWith(".m4a"))
+            EXPECT_TRUE(audiofix::WriteMinimalM4a(path, 1500));
+        else if (!name.EndsWith(".wav"))
             EXPECT_TRUE(audiofix::ConvertWithSox(wav, path)) << name;
         else
             wxRenameFile(wav, path);
@@ -55,7 +57,7 @@ TEST_F(EmbeddedCoverTest, TheFrontCoverOfEachFormatComesThrough)
 {
     const std::string front = Picture('F', 40000);
     const std::string back = Picture('B', 3000);
-    for (const char* name : {"song.mp3", "song.flac", "song.ogg"})
+    for (const char* name : {"song.mp3", "song.flac", "song.ogg", "song.m4a"})
     {
         SCOPED_TRACE(name);
         const wxString path = Audio(name);
