@@ -92,8 +92,12 @@ LookupClient::Answer LookupClient::Get(const std::string& url, const wxString& s
                                               wxString::FromUTF8(result.host));
             return answer;
         case Outcome::BadAnswer:
-            answer.message = wxString::Format(_("The answer of %s cannot be used: it %s."), serverName,
-                                              wxString::FromUTF8(result.defect));
+            if (result.defect.rfind("is larger than", 0) == 0)
+                answer.message =
+                    wxString::Format(_("The answer of %s is larger than %zu MiB."), serverName, maxBytes >> 20);
+            else
+                answer.message = wxString::Format(_("The answer of %s cannot be used (it %s)."), serverName,
+                                                  wxString::FromUTF8(result.defect));
             return answer;
         default:
             answer.message = wxString::Format(_("The exchange with %s failed."), serverName);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <wx/intl.h>
 
 namespace MusicBrainz
 {
@@ -49,18 +50,18 @@ bool Parse(const std::string& body, Json* json, wxString* problem)
 {
     if (body.size() > MaxAnswerBytes)
     {
-        *problem = wxString::Format("the answer is larger than %zu MiB", MaxAnswerBytes >> 20);
+        *problem = wxString::Format(_("the answer is larger than %zu MiB"), MaxAnswerBytes >> 20);
         return false;
     }
     if (!NestingWithin(body, MaxNesting))
     {
-        *problem = "the answer nests too deeply";
+        *problem = _("the answer nests too deeply");
         return false;
     }
     *json = Json::parse(body, nullptr, false);
     if (json->is_discarded() || !json->is_object())
     {
-        *problem = "the answer is not JSON";
+        *problem = _("the answer is not JSON");
         return false;
     }
     return true;
@@ -263,7 +264,7 @@ bool ReadSearchAnswer(const std::string& body, std::vector<ReleaseSummary>* rele
     const Json* list = Array(json, "releases");
     if (!list)
     {
-        *problem = "the answer holds no list of releases";
+        *problem = _("the answer holds no list of releases");
         return false;
     }
     for (const Json& item : *list)
@@ -314,7 +315,7 @@ bool ReadReleaseAnswer(const std::string& body, Release* release, wxString* prob
     release->title = Text(json, "title");
     if (!IsMbid(release->id) || release->title.empty())
     {
-        *problem = "the answer names no release";
+        *problem = _("the answer names no release");
         release->id.clear();
         return false;
     }
@@ -327,7 +328,7 @@ bool ReadReleaseAnswer(const std::string& body, Release* release, wxString* prob
     const Json* media = Array(json, "media");
     if (!media)
     {
-        *problem = "the answer holds no media";
+        *problem = _("the answer holds no media");
         return false;
     }
     size_t total = 0;
@@ -342,7 +343,7 @@ bool ReadReleaseAnswer(const std::string& body, Release* release, wxString* prob
             {
                 if (++total > TrackListLimits::MaxTracks)
                 {
-                    *problem = wxString::Format("the release has more than %zu tracks", TrackListLimits::MaxTracks);
+                    *problem = wxString::Format(_("the release has more than %zu tracks"), TrackListLimits::MaxTracks);
                     release->media.clear();
                     return false;
                 }

@@ -344,7 +344,7 @@ TEST_F(AlbumLookupTest, ServersThatFailEndInAMessageInTheDialog)
         Reply reply;
         const char* message;
     } const cases[] = {
-        {"huge answer", Json(huge), "The answer of MusicBrainz cannot be used: it is larger than 4 MiB."},
+        {"huge answer", Json(huge), "The answer of MusicBrainz is larger than 4 MiB."},
         {"broken answer", Json(R"({"releases":[{"id":)"), "The answer of MusicBrainz cannot be used: the answer is not JSON."},
         {"html answer", testhttp::Html("<html>maintenance</html>"),
          "The answer of MusicBrainz cannot be used: the answer is not JSON."},

@@ -139,7 +139,7 @@ TEST_F(LookupClientTest, FailuresInWordsForTheUser)
         Status status;
         const char* message;
     } const cases[] = {
-        {server.Url("/huge"), Status::Failed, "The answer of MusicBrainz cannot be used: it is larger than 4 MiB."},
+        {server.Url("/huge"), Status::Failed, "The answer of MusicBrainz is larger than 4 MiB."},
         {server.Url("/gone"), Status::NotFound, ""},
         {server.Url("/broken"), Status::Failed, "MusicBrainz answered with HTTP status 500."},
         {server.Url("/silent"), Status::Failed, "MusicBrainz did not answer within 1 second."},
