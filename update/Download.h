@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-// Fetches one small resource over HTTP or HTTPS with libcurl, with one deadline for the
-// whole exchange: name lookups, connections, TLS handshakes and every redirect.
+// Fetches one resource of a bounded size over HTTP or HTTPS with libcurl, with one deadline
+// for the whole exchange: name lookups, connections, TLS handshakes and every redirect.
 //
 // The transfer runs on the caller's thread through libcurl's multi interface, in slices of
 // a few milliseconds, so that the caller can keep its windows alive in between.
@@ -38,7 +38,8 @@ enum class Outcome
     NoInstalledVersion, // the running program's own version could not be read
 };
 
-// A version list is a few lines; an answer larger than this is not one.
+// A version list is a few lines; an answer larger than this is not one. Other callers
+// name their own bound in the request.
 constexpr size_t MaxAnswer = 1 << 20;
 // Redirects followed before giving up.
 constexpr int MaxRedirects = 5;
