@@ -352,14 +352,15 @@ void AlbumLookupDialog::LoadCover()
 void AlbumLookupDialog::Fill()
 {
     m_fillWhenReady = false;
-    const long selected = m_results->GetFirstSelected();
-    if (selected < 0 || size_t(selected) >= m_found.size())
-        return;
     if (m_busy)
     {
+        // Enter pressed again before the answers are in: the first result, once it is.
         m_fillWhenReady = true;
         return;
     }
+    const long selected = m_results->GetFirstSelected();
+    if (selected < 0 || size_t(selected) >= m_found.size())
+        return;
     if (m_release.id != m_found[size_t(selected)].id)
     {
         LoadRelease(m_found[size_t(selected)].id);

@@ -41,6 +41,7 @@ struct Reply
     Kind kind = Kind::Normal;
     std::string location; // sent as the Location header when not empty
     std::vector<std::pair<std::string, std::string>> headers; // more header lines
+    int delayMs = 0; // waited before a Normal answer is sent
 };
 
 inline Reply Text(const std::string& body, int status = 200)
@@ -373,6 +374,8 @@ private:
             break;
         }
 
+        if (reply.delayMs > 0 && !Pause(reply.delayMs))
+            return;
         const size_t announced = reply.kind == Reply::Kind::Truncated ? 2 * reply.body.size() + 10 : reply.body.size();
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
         head += "Content-Type: " + reply.contentType + "\r\n";

@@ -249,6 +249,33 @@ TEST_F(AlbumLookupTest, EnterTwiceFillsTheLabelAsOneStepThatIsSavedLikeAnyPictur
     EXPECT_EQ(doc->GetContent().imagePath[SlotFront], CoverFile(mbfixture::CassetteId));
 }
 
+TEST_F(AlbumLookupTest, EnterPressedAgainBeforeTheAnswersAreInFillsOnceTheyAre)
+{
+    // A search that takes a moment, so that the second Enter comes before any result.
+    Reply slow = Json(mbfixture::SearchAnswer());
+    slow.delayMs = 400;
+    mb.Serve(PathOf(MusicBrainz::SearchUrl(mb.Url(""), "night drive")), slow);
+    LabelDocument* doc = NewLabel();
+    MDIChild* frame = EditorOf(doc);
+    bool askedWhileBusy = false;
+    bool resultsShown = true;
+    wxTEST_DIALOG(Command(frame, LookUpId), DriveLookup([&](AlbumLookupDialog& dialog) {
+                      // Runs while the search is waited for, as a second Enter typed at once.
+                      wxTheApp->CallAfter([&] {
+                          askedWhileBusy = dialog.IsBusy();
+                          resultsShown = dialog.GetResults()->GetItemCount() > 0;
+                          wxCommandEvent fill(wxEVT_BUTTON, wxID_OK);
+                          dialog.FindWindow(wxID_OK)->ProcessWindowEvent(fill);
+                      });
+                      PressEnterIn(dialog.GetSearchField(), "night drive");
+                      EXPECT_FALSE(dialog.IsShown());
+                  }));
+    EXPECT_TRUE(askedWhileBusy);
+    EXPECT_FALSE(resultsShown);
+    EXPECT_EQ(frame->Field(Entry::FrontRight(0))->GetValue(), "Neon");
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], CoverFile(mbfixture::CassetteId));
+}
+
 TEST_F(AlbumLookupTest, AnEditionWithoutSidesIsSplitByTapeAndTheHeaderCanBeSwitched)
 {
     LabelDocument* doc = NewLabel();
