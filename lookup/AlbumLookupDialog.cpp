@@ -152,9 +152,14 @@ bool AlbumLookupDialog::Ask(const std::string& url, bool musicBrainz, size_t max
     m_busy = true;
     m_stop = false;
     UpdateButtons();
-    const LookupClient::Answer answer =
-        m_client.Get(url, musicBrainz ? wxString("MusicBrainz") : _("The Cover Art Archive"), musicBrainz, maxBytes,
-                     [this] { return KeepGoing(); });
+    const wxString server = musicBrainz ? wxString("MusicBrainz") : _("The Cover Art Archive");
+    const LookupClient::Answer answer = m_client.Get(
+        url, server, musicBrainz, maxBytes, [this] { return KeepGoing(); },
+        [this, server](long seconds) {
+            SetStatus(wxString::Format(wxPLURAL("%s is busy; asking again in %ld second...",
+                                                "%s is busy; asking again in %ld seconds...", seconds),
+                                       server, seconds));
+        });
     m_busy = false;
     m_progress->SetValue(0);
     UpdateButtons();
@@ -246,6 +251,9 @@ void AlbumLookupDialog::ShowResults()
         m_results->SetItem(row, 3, r.country);
         m_results->SetItem(row, 4, r.format);
         m_results->SetItem(row, 5, r.trackCount < 0 ? wxString("?") : wxString::Format("%d", r.trackCount));
+        // Cassette editions stand out, besides coming first.
+        if (r.cassette)
+            m_results->SetItemFont(row, m_results->GetFont().Bold());
     }
     if (!m_found.empty())
     {

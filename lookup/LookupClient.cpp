@@ -36,7 +36,8 @@ bool LookupClient::WaitUntil(Clock::time_point until, const std::function<bool()
 }
 
 LookupClient::Answer LookupClient::Get(const std::string& url, const wxString& serverName, bool rateLimited,
-                                       size_t maxBytes, const std::function<bool()>& keepGoing)
+                                       size_t maxBytes, const std::function<bool()>& keepGoing,
+                                       const std::function<void(long seconds)>& retrying)
 {
     Answer answer;
     if (const auto cached = m_cache.find(url); cached != m_cache.end())
@@ -112,6 +113,8 @@ LookupClient::Answer LookupClient::Get(const std::string& url, const wxString& s
                 wait = 1;
             if (wait <= MaxRetryWaitSeconds)
             {
+                if (retrying)
+                    retrying(wait);
                 if (!WaitUntil(Clock::now() + std::chrono::seconds(wait), keepGoing))
                 {
                     answer.status = Answer::Status::Cancelled;

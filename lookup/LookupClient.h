@@ -47,8 +47,9 @@ public:
     // `rateLimited` says the server allows one request a second.
     // `keepGoing` is called every few milliseconds while the client waits, and ends the
     // wait as Cancelled when it returns false.
+    // `retrying`, when given, hears the seconds the client waits before asking again.
     Answer Get(const std::string& url, const wxString& serverName, bool rateLimited, size_t maxBytes,
-               const std::function<bool()>& keepGoing);
+               const std::function<bool()>& keepGoing, const std::function<void(long seconds)>& retrying = {});
 
     void SetTimeout(int seconds) { m_timeoutSeconds = seconds; }
     int GetTimeout() const { return m_timeoutSeconds; }

@@ -27,6 +27,7 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 using namespace guitest;
 using testhttp::LoopbackHttpServer;
@@ -195,6 +196,10 @@ TEST_F(AlbumLookupTest, EnterTwiceFillsTheLabelAsOneStepThatIsSavedLikeAnyPictur
                                                                          "Cassette", "7"}));
                       EXPECT_EQ(Row(results, 1)[4], wxString::FromUTF8("2\xC3\x97" "Cassette"));
                       EXPECT_EQ(Row(results, 2)[4], "CD");
+                      EXPECT_EQ(results->GetItemFont(0).GetWeight(), wxFONTWEIGHT_BOLD);
+                      EXPECT_EQ(results->GetItemFont(1).GetWeight(), wxFONTWEIGHT_BOLD);
+                      const wxFont cd = results->GetItemFont(2);
+                      EXPECT_FALSE(cd.IsOk() && cd.GetWeight() == wxFONTWEIGHT_BOLD);
                       EXPECT_EQ(results->GetFirstSelected(), 0);
                       EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == results ||
                                                        wxWindow::FindFocus()->GetParent() == results; }));
@@ -327,6 +332,20 @@ TEST_F(AlbumLookupTest, APastedAddressIsLookedUpDirectlyAndFillsANewLabelWhenNon
     EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
 }
 
+TEST_F(AlbumLookupTest, APastedReleaseGroupListsItsReleases)
+{
+    mb.Serve(PathOf(MusicBrainz::ReleaseGroupUrl(mb.Url(""), mbfixture::GroupId)), Json(mbfixture::SearchAnswer()));
+    wxTEST_DIALOG(Command(Frame(), LookUpId), DriveLookup([&](AlbumLookupDialog& dialog) {
+                      PressEnterIn(dialog.GetSearchField(), "https://musicbrainz.org/release-group/" +
+                                                                std::string(mbfixture::GroupId));
+                      EXPECT_EQ(dialog.GetResults()->GetItemCount(), 3);
+                      EXPECT_EQ(dialog.GetRelease().id, mbfixture::CassetteId);
+                  }));
+    const std::vector<std::string> asked = RequestPaths(mb);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), PathOf(MusicBrainz::ReleaseGroupUrl(mb.Url(""), mbfixture::GroupId)));
+}
+
 TEST_F(AlbumLookupTest, TwoSearchesInARowAreASecondApart)
 {
     mb.Serve(PathOf(MusicBrainz::SearchUrl(mb.Url(""), "first words")), Json(R"({"releases":[]})"));
@@ -353,7 +372,13 @@ TEST_F(AlbumLookupTest, BusyIsAskedAgainAfterTheTimeItAsksFor)
     mb.ServeOnce(path, busy);
     mb.Serve(path, Json(mbfixture::SearchAnswer()));
     wxTEST_DIALOG(Command(Frame(), LookUpId), DriveLookup([&](AlbumLookupDialog& dialog) {
+                      // What the dialog says while it waits, as the user sees it a second in.
+                      wxString said;
+                      wxTimer look;
+                      look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { said = dialog.GetStatus()->GetLabel(); });
+                      look.StartOnce(1000);
                       PressEnterIn(dialog.GetSearchField(), "busy lamps");
+                      EXPECT_EQ(said, "MusicBrainz is busy; asking again in 2 seconds...");
                       EXPECT_EQ(dialog.GetResults()->GetItemCount(), 3);
                   }));
     const auto received = mb.ReceivedRequests();

@@ -91,8 +91,11 @@ TEST_F(LookupClientTest, Busy503IsAskedAgainAfterItsRetryAfter)
     server.ServeOnce("/busy", busy);
     server.Serve("/busy", Json(R"({"releases":[]})"));
     LookupClient client("Quillbox", 5);
-    const LookupClient::Answer answer = Get(client, "/busy");
+    std::vector<long> waits;
+    const LookupClient::Answer answer = client.Get(server.Url("/busy"), "MusicBrainz", true, MusicBrainz::MaxAnswerBytes,
+                                                   {}, [&](long seconds) { waits.push_back(seconds); });
     EXPECT_EQ(answer.status, Status::Ok) << answer.message;
+    EXPECT_EQ(waits, std::vector<long>{2});
     EXPECT_EQ(answer.body, R"({"releases":[]})");
     const auto received = server.ReceivedRequests();
     ASSERT_EQ(received.size(), 2u);
