@@ -433,6 +433,7 @@ TEST_F(AlbumLookupTest, NoServerOrASilentOneNeverHangs)
 
     mb.Serve(PathOf(MusicBrainz::SearchUrl(mb.Url(""), "silent")), testhttp::Misbehave(Reply::Kind::Silent));
     mb.Serve(PathOf(MusicBrainz::SearchUrl(mb.Url(""), "stopped")), testhttp::Misbehave(Reply::Kind::Silent));
+    mb.Serve(PathOf(MusicBrainz::SearchUrl(mb.Url(""), "stopped again")), testhttp::Misbehave(Reply::Kind::Silent));
     Configure(mb.Url(""), caa.Url(""), "2");
     wxTEST_DIALOG(Command(Frame(), LookUpId), DriveLookup([&](AlbumLookupDialog& dialog) {
                       const auto start = std::chrono::steady_clock::now();
@@ -450,10 +451,18 @@ TEST_F(AlbumLookupTest, NoServerOrASilentOneNeverHangs)
                       PressEnterIn(dialog.GetSearchField(), "stopped");
                       EXPECT_TRUE(stopEnabled);
                       EXPECT_EQ(dialog.GetStatus()->GetLabel(), "Stopped.");
+                      // Cancel while it waits ends the exchange, then closes the dialog.
+                      wxTheApp->CallAfter([&] {
+                          wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+                          dialog.FindWindow(wxID_CANCEL)->ProcessWindowEvent(press);
+                      });
+                      PressEnterIn(dialog.GetSearchField(), "stopped again");
+                      EXPECT_FALSE(dialog.IsShown());
+                      EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL);
                       EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start)
                                     .count(),
-                                5000);
+                                7000);
                   }));
 }
 } // namespace
