@@ -28,6 +28,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 using namespace guitest;
 using testhttp::LoopbackHttpServer;
@@ -250,6 +251,32 @@ TEST_F(AlbumLookupTest, EnterTwiceFillsTheLabelAsOneStepThatIsSavedLikeAnyPictur
     EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
     EXPECT_FALSE(IsValidPicture(doc->GetContent().image[SlotFront]));
     ASSERT_TRUE(history->Redo());
+    EXPECT_EQ(frame->Field(Entry::FrontRight(0))->GetValue(), "Neon");
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], CoverFile(mbfixture::CassetteId));
+}
+
+TEST_F(AlbumLookupTest, TheKeyboardAloneTypesEnterAndEnter)
+{
+    LabelDocument* doc = NewLabel();
+    MDIChild* frame = EditorOf(doc);
+    wxTEST_DIALOG(Command(frame, LookUpId), DriveLookup([&](AlbumLookupDialog& dialog) {
+                      ASSERT_TRUE(WaitFor([&] {
+                          return dialog.IsShownOnScreen() && wxWindow::FindFocus() == dialog.GetSearchField();
+                      }));
+                      wxUIActionSimulator keys;
+                      keys.Text("night drive");
+                      EXPECT_TRUE(WaitFor([&] { return dialog.GetSearchField()->GetValue() == "night drive"; }));
+                      keys.Char(WXK_RETURN);
+                      EXPECT_TRUE(WaitFor([&] { return dialog.GetRelease().id == mbfixture::CassetteId && !dialog.IsBusy(); },
+                                          8000));
+                      EXPECT_TRUE(WaitFor([&] {
+                          const wxWindow* focus = wxWindow::FindFocus();
+                          return focus && (focus == dialog.GetResults() || focus->GetParent() == dialog.GetResults());
+                      }));
+                      keys.Char(WXK_RETURN);
+                      EXPECT_TRUE(WaitFor([&] { return !dialog.IsShown(); }));
+                  }));
+    EXPECT_EQ(frame->Field(Entry::Title)->GetValue(), "Night Drive");
     EXPECT_EQ(frame->Field(Entry::FrontRight(0))->GetValue(), "Neon");
     EXPECT_EQ(doc->GetContent().imagePath[SlotFront], CoverFile(mbfixture::CassetteId));
 }
