@@ -5,7 +5,7 @@
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox), then the installed tree and the
 #     Debian package (.ci/check-install.sh: as root it also installs and purges the package),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#  3. each fuzz target (label reader, update answer, track-list readers, audio tags, picture decoding) for a bounded time (QUILLBOX_FUZZ_SECONDS each, 45 by default),
+#  3. each fuzz target (label reader, update answer, track-list readers, audio tags, picture decoding, MusicBrainz answers) for a bounded time (QUILLBOX_FUZZ_SECONDS each, 45 by default),
 #  and beside 2 and 3, in the background: ./run.sh in a fresh minimal Debian 12 root
 #  (.ci/check-fresh-setup.sh), its output shown at the end; its failure fails the run.
 set -euo pipefail
@@ -57,6 +57,7 @@ fuzz/run.sh build-fuzz label_reader "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz update_answer "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz track_list "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz audio_tags "${QUILLBOX_FUZZ_SECONDS:-45}"
+fuzz/run.sh build-fuzz musicbrainz_answer "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz picture_decode "${QUILLBOX_FUZZ_SECONDS:-45}"
 fresh_code=0
 wait "$fresh" || fresh_code=$?

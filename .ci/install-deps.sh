@@ -17,7 +17,8 @@ packages=(
   libjpeg62-turbo-dev
   libtag1-dev
   libcups2-dev
-  libcurl4-openssl-dev    # the update check
+  libcurl4-openssl-dev    # the update check and the album look-up
+  nlohmann-json3-dev      # reads the album look-up's answers
   librsvg2-bin            # renders the icons from their SVG at build time
   gettext                 # compiles the message catalogues
   appstream               # how to translate the metainfo (its ITS rules)

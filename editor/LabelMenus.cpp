@@ -52,6 +52,8 @@ const Row fileRows[] = {
     {Cmd::ImportTrackList, wxTRANSLATE("Import Track List..."),
      wxTRANSLATE("Fill the front track lists from a playlist, a CUE sheet, a text file or audio files"), nullptr,
      Kind::Normal, false},
+    {Cmd::LookUpAlbum, wxTRANSLATE("Look Up Album..."),
+     wxTRANSLATE("Fill the label from an album found on MusicBrainz, with its cover"), nullptr, Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {wxID_EXIT, wxTRANSLATE("Exit..."), wxTRANSLATE("Leave program"), "quit.xpm", Kind::Normal, false},
 };

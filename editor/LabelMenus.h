@@ -22,6 +22,7 @@ constexpr int ExportPdf = 10090;
 constexpr int PrinterCalibration = 10091;
 constexpr int ImportTrackList = 10092;
 constexpr int PrintSheet = 10093;
+constexpr int LookUpAlbum = 10130;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.

@@ -48,6 +48,9 @@ const MenuRow mainMenuRows[] = {
     {0, "Import Track List...", 10092,
      "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", false, wxITEM_NORMAL,
      false},
+    // Looking an album up needs no label: the fill makes one when none is open.
+    {0, "Look Up Album...", 10130, "Fill the label from an album found on MusicBrainz, with its cover", false,
+     wxITEM_NORMAL, true},
     {0, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {0, "Exit...", wxID_EXIT, "Leave program", true, wxITEM_NORMAL, true},
     {1, "Cut", wxID_CUT, "Remove entry to the clipboard", true, wxITEM_NORMAL, false},
