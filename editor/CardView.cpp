@@ -5,6 +5,7 @@
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
+#include "print/CardFit.h"
 #include "print/CardHitTest.h"
 #include "print/LabelRenderer.h"
 #include "version/RunningProgram.h"
@@ -381,8 +382,12 @@ void CardView::DrawPictures(wxDC& dc)
             continue;
         ScaledPicture& cached = m_pictures[p.slot];
         // Rescaling a camera picture takes far longer than a frame: once per size only.
-        if (!cached.source.IsSameAs(image) || cached.size != size || !cached.bitmap.IsOk())
-            cached = {image, size, wxBitmap(image.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL))};
+        const bool crop = m_shown.layout.cropPictures;
+        if (!cached.source.IsSameAs(image) || cached.size != size || cached.cropped != crop || !cached.bitmap.IsOk())
+        {
+            const wxImage source = crop ? image.GetSubImage(CropToFill(image.GetSize(), p.rect)) : image;
+            cached = {image, size, crop, wxBitmap(source.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL))};
+        }
         dc.DrawBitmap(cached.bitmap, x, y, false);
         used[p.slot] = true;
     }

@@ -75,6 +75,7 @@ private:
     {
         wxImage source; // shares the document's pixels; compared by identity
         wxSize size;
+        bool cropped = false;
         wxBitmap bitmap;
     };
 

@@ -32,6 +32,8 @@ private:
     void OnFullSheet(wxCommandEvent& event);
     void OnDatLabel(wxCommandEvent& event);
     void OnPosition(wxCommandEvent& event);
+    void OnCardOption(wxCommandEvent& event);
+    void OnApplyStyle(wxCommandEvent& event);
     void OnExportPdf(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;

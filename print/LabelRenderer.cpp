@@ -2,6 +2,7 @@
 
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
+#include "print/CardFit.h"
 #include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
@@ -23,7 +24,7 @@ LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelCont
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelLayoutInput& layout, const LabelContent& content,
                              EntryStyles styles)
     : m_dc(dc), m_content(content), m_styles(std::move(styles)), m_layout(LabelLayout::Compute(layout)),
-      m_defaultStyles(LabelRecord::DefaultStyles())
+      m_options(layout.layout), m_defaultStyles(LabelRecord::DefaultStyles())
 {
 }
 
@@ -49,7 +50,7 @@ void LabelRenderer::Draw()
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     for (const PicturePlacement& picture : m_layout.pictures)
-        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect);
+        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect, m_options.cropPictures);
 
     // The pen every context is meant to start with; GTK's printer context starts
     // with none and would draw no lines at all.
@@ -71,7 +72,8 @@ void LabelRenderer::Draw()
     for (; row != m_layout.rows.end(); ++row)
         DrawEntry(*row);
 
-    DrawFooter();
+    if (m_options.footer)
+        DrawFooter();
 }
 
 const FieldStyle& LabelRenderer::StyleOf(int entry) const
@@ -97,8 +99,32 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     const int width = m_dc.GetTextExtent(text).x;
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
+    const int room = m_layout.FitRoom(placement.area, style.align);
+    if (m_options.fitEntries && width > room)
+    {
+        DrawFitted(text, style.MakeFont(style.pointSize - 1), room,
+                   [&](int w) { return m_layout.TextX(placement.area, style.align, w); }, placement.y);
+        return;
+    }
     // No clipping: a long entry runs on over the next column.
     m_dc.DrawText(text, m_layout.TextX(placement.area, style.align, width), placement.y);
+}
+
+void LabelRenderer::DrawFitted(const wxString& text, wxFont font, int room, const std::function<int(int width)>& x,
+                               int y)
+{
+    const TextWidth width = [&](const wxString& t, double size) {
+        font.SetFractionalPointSize(size);
+        m_dc.SetFont(font);
+        return double(m_dc.GetTextExtent(t).x);
+    };
+    const FittedText fitted = FitText(text, font.GetFractionalPointSize(), room, width);
+    m_entryFontStyle.reset();
+    if (fitted.text.empty())
+        return;
+    font.SetFractionalPointSize(fitted.pointSize);
+    m_dc.SetFont(font);
+    m_dc.DrawText(fitted.text, x(m_dc.GetTextExtent(fitted.text).x), y);
 }
 
 wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
@@ -121,11 +147,18 @@ void LabelRenderer::DrawSpine(const SpinePlacement& placement)
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);
-    m_dc.SetFont(SpineFont(m_dc, style));
+    const wxFont font = SpineFont(m_dc, style);
+    m_dc.SetFont(font);
     m_entryFontStyle.reset();
     const int width = m_dc.GetTextExtent(text).x;
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
+    const int room = m_layout.SpineBox().width;
+    if (m_options.fitEntries && width > room)
+    {
+        DrawFitted(text, font, room, [&](int w) { return m_layout.SpineTextX(w); }, placement.y);
+        return;
+    }
     m_dc.DrawText(text, m_layout.SpineTextX(width), placement.y);
 }
 
@@ -154,7 +187,7 @@ void LabelRenderer::DrawFooter()
     m_dc.DrawText(credit, m_layout.FooterRightX(m_dc.GetTextExtent(credit).x), m_layout.footerY);
 }
 
-void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect)
+void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop)
 {
     if (!IsValidPicture(image))
         return;
@@ -174,7 +207,10 @@ void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect
     dc.SetMapMode(wxMM_TEXT);
     dc.SetUserScale(1.0, 1.0);
 
-    const wxImage scaled = image.Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
+    wxImage cropped;
+    if (crop)
+        cropped = image.GetSubImage(CropToFill(image.GetSize(), rect));
+    const wxImage scaled = (crop ? cropped : image).Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
                                        wxIMAGE_QUALITY_NORMAL);
     dc.DrawBitmap(wxBitmap(scaled), dc.DeviceToLogicalX(deviceX), dc.DeviceToLogicalY(deviceY), false);
 

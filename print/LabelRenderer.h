@@ -39,8 +39,9 @@ public:
     static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
 
     // Rescales a copy of `image` to the device pixels covered by `rect` (in
-    // logical units) and draws it there, stretched and without a mask.
-    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect);
+    // logical units) and draws it there without a mask: stretched, or with `crop` the
+    // part of it that fills the rectangle at its own proportions.
+    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop = false);
 
     // The spine texts' font: the entry's font without underline, sized on this
     // context so that a line of text is about SpineCellHeight points high.
@@ -59,12 +60,16 @@ private:
     void DrawEntry(const TextPlacement& placement);
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
+    // Draws `text`, too wide for `room` in `font`, smaller or cut as fitting says; `x`
+    // places it by its width.
+    void DrawFitted(const wxString& text, wxFont font, int room, const std::function<int(int width)>& x, int y);
     const FieldStyle& StyleOf(int entry) const;
 
     wxDC& m_dc;
     const LabelContent& m_content;
     EntryStyles m_styles;
     LabelLayout m_layout;
+    LayoutOptions m_options;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
 };

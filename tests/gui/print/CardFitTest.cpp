@@ -137,3 +137,122 @@ TEST_F(CardFitTest, ALabelWithoutTheOptionsPrintsAsItAlwaysHas)
         FAIL() << "the page differs from " << expectedPath << "; it is in " << actual;
     }
 }
+
+namespace
+{
+// Every placed text of the layout with the box it is fitted into, by its top.
+struct PlacedBox
+{
+    int entry;
+    int y;
+    LayoutBox box;
+};
+
+// The texts the fields hold, where the layout places them.
+std::vector<PlacedBox> PlacedBoxes(const LabelLayout& layout, const MDIChild* frame)
+{
+    std::vector<PlacedBox> boxes;
+    for (const auto* texts : {&layout.header, &layout.rows})
+        for (const TextPlacement& p : *texts)
+            if (!frame->Field(p.entry)->GetValue().empty())
+                boxes.push_back({p.entry, p.y, layout.FitBox(p.area)});
+    for (const SpinePlacement& p : layout.spine)
+        if (!frame->Field(p.entry)->GetValue().empty())
+            boxes.push_back({p.entry, p.y, layout.SpineBox()});
+    return boxes;
+}
+
+// The words of the card (the footer under it left out) that lie in none of the boxes
+// placed at their height, a point of slack for the measuring.
+std::vector<printtest::Word> WordsOutsideTheirBoxes(const std::vector<printtest::Word>& words,
+                                                   const std::vector<PlacedBox>& boxes, const LayoutRect& card)
+{
+    std::vector<printtest::Word> outside;
+    for (const printtest::Word& word : words)
+    {
+        if (word.box.top >= card.y + card.height - 0.5)
+            continue;
+        bool inside = false;
+        for (const PlacedBox& b : boxes)
+            inside = inside || (std::abs(word.box.top - b.y) <= 1.5 && word.box.left >= b.box.x - 1.0 &&
+                                word.box.right <= b.box.x + b.box.width + 1.0);
+        if (!inside)
+            outside.push_back(word);
+    }
+    return outside;
+}
+} // namespace
+
+TEST_F(CardFitTest, WithFitOnEveryWordOfEveryEntryIsInsideItsBox)
+{
+    FillWithLongEntries();
+    const LabelLayout layout = Layout();
+    const std::vector<PlacedBox> placed = PlacedBoxes(layout, frame);
+    ASSERT_GT(placed.size(), 30u);
+
+    // As printed today the long entries run over their boxes and off the card.
+    const auto plainWords = printtest::Words(Export("plain"));
+    ASSERT_FALSE(plainWords.empty());
+    EXPECT_FALSE(WordsOutsideTheirBoxes(plainWords, placed, layout.card).empty());
+
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.fitEntries = true; });
+    const auto words = printtest::Words(Export("fitted"));
+    ASSERT_FALSE(words.empty());
+    for (const printtest::Word& word : WordsOutsideTheirBoxes(words, placed, layout.card))
+        ADD_FAILURE() << "'" << word.text << "' at " << word.box.left << ".." << word.box.right << ", top "
+                      << word.box.top;
+
+    // Every entry still shows: each box holds a word, and the longest entries were cut.
+    for (const PlacedBox& b : placed)
+    {
+        const bool shown = std::any_of(words.begin(), words.end(), [&](const printtest::Word& w) {
+            return std::abs(w.box.top - b.y) <= 1.5 && w.box.left >= b.box.x - 1.0 &&
+                   w.box.right <= b.box.x + b.box.width + 1.0;
+        });
+        EXPECT_TRUE(shown) << "entry " << b.entry << " at " << b.y;
+    }
+    const bool cut = std::any_of(words.begin(), words.end(),
+                                 [](const printtest::Word& w) { return w.text.EndsWith(wxString(FitEllipsis)); });
+    EXPECT_TRUE(cut);
+}
+
+TEST_F(CardFitTest, WithProportionsKeptAPortraitPhotoIsCroppedNotSquashed)
+{
+    FillWithLongEntries(); // the portrait picture on the front
+    // The black square's width over its height in the front picture as printed.
+    auto squareAspect = [&](const wxString& name) {
+        const printtest::Raster front = printtest::EmbeddedPicture(Export(name), 0);
+        EXPECT_TRUE(front.IsOk());
+        Box square;
+        EXPECT_TRUE(printtest::FindPixels(front, [](const wxColour& c) { return c.Red() < 100; }, &square));
+        // The picture fills the front's rectangle.
+        const LayoutRect rect = Layout().pictures.front().rect;
+        EXPECT_NEAR(double(front.width) / front.height, double(rect.width) / rect.height, 0.01);
+        return square.Width() / square.Height();
+    };
+    EXPECT_GT(squareAspect("stretched"), 1.5) << "stretched as the front is wide";
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.cropPictures = true; });
+    EXPECT_NEAR(squareAspect("cropped"), 1.0, 0.01);
+}
+
+TEST_F(CardFitTest, TheFooterIsLeftOffAndNothingElseChanges)
+{
+    FillWithLongEntries();
+    const wxString plainPdf = Export("plain");
+    const std::string plain = printtest::PageContent(plainPdf);
+    auto hasFooter = [](const wxString& pdf) {
+        const auto words = printtest::Words(pdf);
+        return std::any_of(words.begin(), words.end(), [](const printtest::Word& w) {
+            return w.text == LabelRenderer::DefaultFooterCredit;
+        });
+    };
+    EXPECT_TRUE(hasFooter(plainPdf));
+
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.footer = false; });
+    const wxString bare = Export("no-footer");
+    EXPECT_FALSE(hasFooter(bare));
+    for (const printtest::Word& word : printtest::Words(bare))
+        EXPECT_LT(word.box.top, Layout().card.y + Layout().card.height) << word.text;
+    const std::string content = printtest::PageContent(bare);
+    EXPECT_EQ(content.compare(0, BeforeFooter(plain).size(), BeforeFooter(plain)), 0) << "the same page before it";
+}
