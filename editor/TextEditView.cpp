@@ -134,6 +134,8 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
 bool TextEditView::OnCreate(wxDocument* doc, long)
 {
     frame = EditorHost::Get()->CreateEditorFrame(doc, this);
+    // A new label is not updated as an opened one is: its footer prints from the start.
+    ShowCardOptions();
     frame->Show(true);
     Activate(true);
     return true;
@@ -203,6 +205,15 @@ void TextEditView::OnUpdate(wxView*, wxObject*)
     bar->Check(Cmd::BottomRight, layout.bottomRight);
     bar->Check(Cmd::DatLabel, layout.datLabel);
     bar->Check(Cmd::FullSheet, layout.fullSheet);
+    ShowCardOptions();
+}
+
+void TextEditView::ShowCardOptions()
+{
+    const LayoutOptions& layout = GetLabelDocument()->GetLayout();
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar)
+        return;
     bar->Check(Cmd::FitEntries, layout.fitEntries);
     bar->Check(Cmd::CropPictures, layout.cropPictures);
     bar->Check(Cmd::PrintFooter, layout.footer);
