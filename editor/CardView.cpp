@@ -350,7 +350,14 @@ void CardView::Render()
             wxGCDC gc(mem);
             gc.SetUserScale(m_scale, m_scale);
             gc.SetLogicalOrigin(sheet.x, sheet.y);
-            LabelRenderer(gc, *m_shown.doc, texts, FieldStylesOf(m_shown.editor)).Draw();
+            if (m_fitScale != m_scale)
+            {
+                m_fitMemory.clear();
+                m_fitScale = m_scale;
+            }
+            LabelRenderer renderer(gc, *m_shown.doc, texts, FieldStylesOf(m_shown.editor));
+            renderer.SetFitMemory(&m_fitMemory);
+            renderer.Draw();
         }
         else
         {
@@ -433,6 +440,7 @@ bool CardView::FocusEntry(int entry)
 void CardView::Forget()
 {
     m_pictures = {};
+    m_fitMemory.clear();
     m_shown = Snapshot();
     m_drawn = false;
 }

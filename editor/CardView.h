@@ -2,6 +2,7 @@
 
 #include "label/LabelContent.h"
 #include "print/LabelLayout.h"
+#include "print/LabelRenderer.h"
 
 #include <array>
 #include <optional>
@@ -111,6 +112,8 @@ private:
     double m_scale = 1.0;
     int m_zoom = 100;
     std::array<ScaledPicture, SlotCount> m_pictures;
+    FitMemory m_fitMemory; // long entries as fitted at m_fitScale
+    double m_fitScale = 0;
     wxString m_tip;
     bool m_placed = false; // shown where Place() put it, so its place is worth keeping
     std::optional<wxRect> m_pendingPlace; // where it goes, until it is there

@@ -12,15 +12,21 @@ double SmallestFitSize(double pointSize)
     return pointSize - std::max(0, steps) * FitStep;
 }
 
-FittedText FitText(const wxString& text, double pointSize, double room, const TextWidth& width)
+FittedText FitText(const wxString& text, double pointSize, double room, const TextWidth& width, double measured)
 {
-    const double full = width(text, pointSize);
+    const double full = measured >= 0 ? measured : width(text, pointSize);
     if (full <= room)
         return {text, pointSize, false};
 
     const int lastStep = int(std::lround((pointSize - SmallestFitSize(pointSize)) / FitStep));
     auto sizeAt = [&](int step) { return pointSize - step * FitStep; };
-    auto fits = [&](int step) { return width(text, sizeAt(step)) <= room; };
+    double smallestWidth = full; // the text's width at the smallest size, once measured
+    auto fits = [&](int step) {
+        const double w = width(text, sizeAt(step));
+        if (step == lastStep)
+            smallestWidth = w;
+        return w <= room;
+    };
     if (lastStep > 0)
     {
         // Widths grow about in proportion to the size: start at the step that gives,
@@ -38,7 +44,8 @@ FittedText FitText(const wxString& text, double pointSize, double room, const Te
                 return {text, sizeAt(step), false};
     }
 
-    // Still too wide at the smallest size: the longest start that fits with the ellipsis.
+    // Still too wide at the smallest size: the longest start that fits with the ellipsis,
+    // looked for from the share of the text the room holds.
     const double smallest = SmallestFitSize(pointSize);
     auto cutAt = [&](size_t length) {
         wxString start = text.Left(length);
@@ -46,16 +53,18 @@ FittedText FitText(const wxString& text, double pointSize, double room, const Te
         return start + wxString(FitEllipsis);
     };
     auto cutFits = [&](size_t length) { return width(cutAt(length), smallest) <= room; };
-    if (!cutFits(0))
-        return {wxString(), smallest, true};
-    size_t good = 0;
-    size_t bad = text.length(); // the whole text does not fit, with or without the ellipsis
-    while (bad - good > 1)
+    const size_t length = text.length(); // the whole text does not fit, with or without the ellipsis
+    size_t keep = smallestWidth > 0 ? std::min(length - 1, size_t(length * room / smallestWidth)) : 0;
+    if (cutFits(keep))
     {
-        const size_t middle = good + (bad - good) / 2;
-        (cutFits(middle) ? good : bad) = middle;
+        while (keep + 1 < length && cutFits(keep + 1))
+            ++keep;
+        return {cutAt(keep), smallest, true};
     }
-    return {cutAt(good), smallest, true};
+    while (keep > 0)
+        if (cutFits(--keep))
+            return {cutAt(keep), smallest, true};
+    return {wxString(), smallest, true};
 }
 
 wxRect CropToFill(const wxSize& picture, const LayoutRect& rect)

@@ -35,8 +35,9 @@ double SmallestFitSize(double pointSize);
 
 // `text` as it is drawn into `room`: unchanged when it fits at `pointSize`; else at the
 // largest step that fits; else cut at the smallest size, its trailing spaces dropped
-// before the ellipsis.
-FittedText FitText(const wxString& text, double pointSize, double room, const TextWidth& width);
+// before the ellipsis. `measured`, when not negative, is the text's width at `pointSize`.
+FittedText FitText(const wxString& text, double pointSize, double room, const TextWidth& width,
+                   double measured = -1);
 
 // The part of a picture of `picture` pixels that fills `rect` at the picture's own
 // proportions: the whole width or the whole height, centred.

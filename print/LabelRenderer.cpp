@@ -90,6 +90,14 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);
+    if (m_options.fitEntries)
+    {
+        if (style.colour.IsOk())
+            m_dc.SetTextForeground(style.colour);
+        DrawFitted(text, style.MakeFont(style.pointSize - 1), m_layout.FitRoom(placement.area, style.align),
+                   [&](int w) { return m_layout.TextX(placement.area, style.align, w); }, placement.y);
+        return;
+    }
     // Most entries share one style: select its font only when it changes.
     if (!m_entryFontStyle || *m_entryFontStyle != style)
     {
@@ -99,32 +107,61 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     const int width = m_dc.GetTextExtent(text).x;
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
-    const int room = m_layout.FitRoom(placement.area, style.align);
-    if (m_options.fitEntries && width > room)
-    {
-        DrawFitted(text, style.MakeFont(style.pointSize - 1), room,
-                   [&](int w) { return m_layout.TextX(placement.area, style.align, w); }, placement.y);
-        return;
-    }
     // No clipping: a long entry runs on over the next column.
     m_dc.DrawText(text, m_layout.TextX(placement.area, style.align, width), placement.y);
 }
 
-void LabelRenderer::DrawFitted(const wxString& text, wxFont font, int room, const std::function<int(int width)>& x,
-                               int y)
+void LabelRenderer::SelectFittedFont(const wxFont& font)
 {
-    const TextWidth width = [&](const wxString& t, double size) {
-        font.SetFractionalPointSize(size);
-        m_dc.SetFont(font);
+    // Fitted entries come in many sizes: a font is selected only when it changes.
+    const wxString description = font.GetNativeFontInfoDesc();
+    if (description == m_fittedFont)
+        return;
+    m_dc.SetFont(font);
+    m_fittedFont = description;
+    m_entryFontStyle.reset();
+}
+
+FittedEntry LabelRenderer::Fit(const wxString& text, const wxFont& font, int room)
+{
+    wxString key;
+    if (m_fitMemory)
+    {
+        key = wxString::Format("%d\n%s\n", room, font.GetNativeFontInfoDesc()) + text;
+        const auto known = m_fitMemory->find(key);
+        if (known != m_fitMemory->end())
+            return known->second;
+    }
+    wxFont sized = font;
+    const TextWidth measure = [&](const wxString& t, double pointSize) {
+        sized.SetFractionalPointSize(pointSize);
+        SelectFittedFont(sized);
         return double(m_dc.GetTextExtent(t).x);
     };
-    const FittedText fitted = FitText(text, font.GetFractionalPointSize(), room, width);
-    m_entryFontStyle.reset();
-    if (fitted.text.empty())
+    FittedEntry fitted;
+    fitted.fitted = FitText(text, font.GetFractionalPointSize(), room, measure);
+    measure(fitted.fitted.text, fitted.fitted.pointSize);
+    fitted.width = m_dc.GetTextExtent(fitted.fitted.text).x;
+    if (m_fitMemory)
+    {
+        // A view's memory holds what its label shows; past that it starts again.
+        if (m_fitMemory->size() > 4 * Entry::Count)
+            m_fitMemory->clear();
+        (*m_fitMemory)[key] = fitted;
+    }
+    return fitted;
+}
+
+void LabelRenderer::DrawFitted(const wxString& text, const wxFont& font, int room,
+                               const std::function<int(int width)>& x, int y)
+{
+    const FittedEntry fitted = Fit(text, font, room);
+    if (fitted.fitted.text.empty())
         return;
-    font.SetFractionalPointSize(fitted.pointSize);
-    m_dc.SetFont(font);
-    m_dc.DrawText(fitted.text, x(m_dc.GetTextExtent(fitted.text).x), y);
+    wxFont sized = font;
+    sized.SetFractionalPointSize(fitted.fitted.pointSize);
+    SelectFittedFont(sized);
+    m_dc.DrawText(fitted.fitted.text, x(fitted.width), y);
 }
 
 wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
@@ -148,17 +185,18 @@ void LabelRenderer::DrawSpine(const SpinePlacement& placement)
         return;
     const FieldStyle& style = StyleOf(placement.entry);
     const wxFont font = SpineFont(m_dc, style);
-    m_dc.SetFont(font);
+    m_fittedFont.clear();
     m_entryFontStyle.reset();
-    const int width = m_dc.GetTextExtent(text).x;
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
-    const int room = m_layout.SpineBox().width;
-    if (m_options.fitEntries && width > room)
+    if (m_options.fitEntries)
     {
-        DrawFitted(text, font, room, [&](int w) { return m_layout.SpineTextX(w); }, placement.y);
+        DrawFitted(text, font, m_layout.SpineBox().width, [&](int w) { return m_layout.SpineTextX(w); },
+                   placement.y);
         return;
     }
+    m_dc.SetFont(font);
+    const int width = m_dc.GetTextExtent(text).x;
     m_dc.DrawText(text, m_layout.SpineTextX(width), placement.y);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "print/CardFit.h"
 #include "print/LabelLayout.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <wx/font.h>
 #include <wx/string.h>
 
@@ -16,6 +18,15 @@ struct LabelContent;
 // Where the entries' styles come from: the caller reads them from the editor's fields.
 // No function, or no style for an entry: the default style.
 using EntryStyles = std::function<const FieldStyle*(int entry)>;
+
+// Long entries as a context of one scale fits them, by text, font and room: a view that
+// draws the same label again and again keeps one, so that only a changed entry is measured.
+struct FittedEntry
+{
+    FittedText fitted;
+    int width = 0; // of the fitted text at its size
+};
+using FitMemory = std::unordered_map<wxString, FittedEntry>;
 
 // Draws one label's card at real size. The context must already map one logical
 // unit to one point on the output (MyPrintOut sets that up); only the pictures
@@ -33,6 +44,9 @@ public:
     LabelRenderer(wxDC& dc, const LabelLayoutInput& layout, const LabelContent& content, EntryStyles styles);
 
     void Draw();
+
+    // Where fitted entries are remembered and looked up; only for contexts of one scale.
+    void SetFitMemory(FitMemory* memory) { m_fitMemory = memory; }
 
     // What the layout needs to know about a document.
     static LabelLayoutInput LayoutInput(const LabelDocument& doc);
@@ -60,9 +74,12 @@ private:
     void DrawEntry(const TextPlacement& placement);
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
-    // Draws `text`, too wide for `room` in `font`, smaller or cut as fitting says; `x`
-    // places it by its width.
-    void DrawFitted(const wxString& text, wxFont font, int room, const std::function<int(int width)>& x, int y);
+    // Draws `text` in `font`, or smaller or cut as fitting it into `room` says; `x` places
+    // it by its width.
+    void DrawFitted(const wxString& text, const wxFont& font, int room, const std::function<int(int width)>& x,
+                    int y);
+    FittedEntry Fit(const wxString& text, const wxFont& font, int room);
+    void SelectFittedFont(const wxFont& font);
     const FieldStyle& StyleOf(int entry) const;
 
     wxDC& m_dc;
@@ -70,6 +87,8 @@ private:
     EntryStyles m_styles;
     LabelLayout m_layout;
     LayoutOptions m_options;
+    FitMemory* m_fitMemory = nullptr;
+    wxString m_fittedFont; // the font fitting selected last, while it is selected
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
 };
