@@ -46,6 +46,7 @@ LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc, const Labe
 
 void LabelRenderer::Draw()
 {
+    m_placed.clear();
     // The device origin stays as the printout set it: the printable area's corner.
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
@@ -90,12 +91,19 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);
+    const CardPart part = Entry::IsHeader(placement.entry) ? CardPart::Header : CardPart::Row;
+    const LayoutBox box = m_layout.FitBox(placement.area);
     if (m_options.fitEntries)
     {
         if (style.colour.IsOk())
             m_dc.SetTextForeground(style.colour);
-        DrawFitted(text, style.MakeFont(style.pointSize - 1), m_layout.FitRoom(placement.area, style.align),
-                   [&](int w) { return m_layout.TextX(placement.area, style.align, w); }, placement.y);
+        PlacedText placed =
+            DrawFitted(text, style.MakeFont(style.pointSize - 1), m_layout.FitRoom(placement.area, style.align),
+                       [&](int w) { return m_layout.TextX(placement.area, style.align, w); }, placement.y);
+        placed.entry = placement.entry;
+        placed.part = part;
+        placed.box = box;
+        m_placed.push_back(placed);
         return;
     }
     // Most entries share one style: select its font only when it changes.
@@ -108,7 +116,9 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
     // No clipping: a long entry runs on over the next column.
-    m_dc.DrawText(text, m_layout.TextX(placement.area, style.align, width), placement.y);
+    const int x = m_layout.TextX(placement.area, style.align, width);
+    m_dc.DrawText(text, x, placement.y);
+    m_placed.push_back({placement.entry, part, x, width, box, false});
 }
 
 void LabelRenderer::SelectFittedFont(const wxFont& font)
@@ -152,16 +162,21 @@ FittedEntry LabelRenderer::Fit(const wxString& text, const wxFont& font, int roo
     return fitted;
 }
 
-void LabelRenderer::DrawFitted(const wxString& text, const wxFont& font, int room,
-                               const std::function<int(int width)>& x, int y)
+PlacedText LabelRenderer::DrawFitted(const wxString& text, const wxFont& font, int room,
+                                     const std::function<int(int width)>& x, int y)
 {
     const FittedEntry fitted = Fit(text, font, room);
+    PlacedText placed;
+    placed.x = x(fitted.width);
+    placed.width = fitted.width;
+    placed.cut = fitted.fitted.cut;
     if (fitted.fitted.text.empty())
-        return;
+        return placed;
     wxFont sized = font;
     sized.SetFractionalPointSize(fitted.fitted.pointSize);
     SelectFittedFont(sized);
-    m_dc.DrawText(fitted.fitted.text, x(fitted.width), y);
+    m_dc.DrawText(fitted.fitted.text, placed.x, y);
+    return placed;
 }
 
 wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
@@ -189,15 +204,22 @@ void LabelRenderer::DrawSpine(const SpinePlacement& placement)
     m_entryFontStyle.reset();
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
+    const LayoutBox box = m_layout.SpineBox();
     if (m_options.fitEntries)
     {
-        DrawFitted(text, font, m_layout.SpineBox().width, [&](int w) { return m_layout.SpineTextX(w); },
-                   placement.y);
+        PlacedText placed =
+            DrawFitted(text, font, box.width, [&](int w) { return m_layout.SpineTextX(w); }, placement.y);
+        placed.entry = placement.entry;
+        placed.part = CardPart::Spine;
+        placed.box = box;
+        m_placed.push_back(placed);
         return;
     }
     m_dc.SetFont(font);
     const int width = m_dc.GetTextExtent(text).x;
-    m_dc.DrawText(text, m_layout.SpineTextX(width), placement.y);
+    const int x = m_layout.SpineTextX(width);
+    m_dc.DrawText(text, x, placement.y);
+    m_placed.push_back({placement.entry, CardPart::Spine, x, width, box, false});
 }
 
 wxString LabelRenderer::VersionLine()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "print/CardFit.h"
+#include "print/LabelCheck.h"
 #include "print/LabelLayout.h"
 
 #include <array>
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 #include <wx/font.h>
 #include <wx/string.h>
 
@@ -48,6 +50,10 @@ public:
     // Where fitted entries are remembered and looked up; only for contexts of one scale.
     void SetFitMemory(FitMemory* memory) { m_fitMemory = memory; }
 
+    // The texts as the last Draw placed them, for the label's check.
+    const std::vector<PlacedText>& GetPlaced() const { return m_placed; }
+    const LabelLayout& GetLayout() const { return m_layout; }
+
     // What the layout needs to know about a document.
     static LabelLayoutInput LayoutInput(const LabelDocument& doc);
     static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
@@ -75,9 +81,9 @@ private:
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
     // Draws `text` in `font`, or smaller or cut as fitting it into `room` says; `x` places
-    // it by its width.
-    void DrawFitted(const wxString& text, const wxFont& font, int room, const std::function<int(int width)>& x,
-                    int y);
+    // it by its width. Returns where it went.
+    PlacedText DrawFitted(const wxString& text, const wxFont& font, int room, const std::function<int(int width)>& x,
+                          int y);
     FittedEntry Fit(const wxString& text, const wxFont& font, int room);
     void SelectFittedFont(const wxFont& font);
     const FieldStyle& StyleOf(int entry) const;
@@ -89,6 +95,7 @@ private:
     LayoutOptions m_options;
     FitMemory* m_fitMemory = nullptr;
     wxString m_fittedFont; // the font fitting selected last, while it is selected
+    std::vector<PlacedText> m_placed;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
 };
