@@ -1,6 +1,7 @@
 #include "editor/CardView.h"
 
 #include "editor/CardViewPlacement.h"
+#include "editor/CheckLabelDialog.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
@@ -23,6 +24,7 @@
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/pen.h>
 #include <wx/mdi.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -355,9 +357,12 @@ void CardView::Render()
                 m_fitMemory.clear();
                 m_fitScale = m_scale;
             }
-            LabelRenderer renderer(gc, *m_shown.doc, texts, FieldStylesOf(m_shown.editor));
+            const EntryStyles styles = FieldStylesOf(m_shown.editor);
+            LabelRenderer renderer(gc, *m_shown.doc, texts, styles);
             renderer.SetFitMemory(&m_fitMemory);
             renderer.Draw();
+            m_findings = CheckLabel(CheckInputOf(renderer, m_shown.content, m_shown.layout, styles));
+            DrawOutlines(gc);
         }
         else
         {
@@ -370,6 +375,27 @@ void CardView::Render()
     }
     m_canvas->SetVirtualSize(size + wxSize(2 * Margin, 2 * Margin));
     m_canvas->Refresh(false);
+}
+
+void CardView::DrawOutlines(wxDC& dc)
+{
+    // The entries the label's check lists, each in the box it is meant to stay in.
+    dc.SetPen(wxPen(OutlineColour, 1));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (const LabelFinding& f : m_findings)
+    {
+        if (!OutlinesEntry(f))
+            continue;
+        const bool everywhere = f.problem == LabelProblem::ReplacedFont;
+        for (CardPart part : {CardPart::Header, CardPart::Row, CardPart::Spine})
+        {
+            if (!everywhere && part != f.part)
+                continue;
+            const LayoutRect box = CardHitBox(m_layout, {f.entry, part});
+            if (box.width > 0 && box.height > 0)
+                dc.DrawRectangle(box.x, box.y, box.width, box.height);
+        }
+    }
 }
 
 void CardView::DrawPictures(wxDC& dc)
@@ -439,6 +465,7 @@ bool CardView::FocusEntry(int entry)
 
 void CardView::Forget()
 {
+    m_findings.clear();
     m_pictures = {};
     m_fitMemory.clear();
     m_shown = Snapshot();

@@ -112,6 +112,9 @@ const Row optionRows[] = {
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {Cmd::CardView, wxTRANSLATE("Card View\tF8"), wxTRANSLATE("Show or hide the live view of the label's card"),
      nullptr, Kind::WindowCheck, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::CheckLabel, wxTRANSLATE("Check Label..."), wxTRANSLATE("List what would spoil the printed card"), nullptr,
+     Kind::Normal, false},
 };
 
 // The main frame shows when no label is open: these need one, those do not.

@@ -27,6 +27,7 @@ constexpr int CropPictures = 10131;
 constexpr int PrintFooter = 10132;
 constexpr int ApplyStyleToList = 10133;
 constexpr int ApplyStyleToTracks = 10134;
+constexpr int CheckLabel = 10135;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.

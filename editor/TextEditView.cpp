@@ -1,5 +1,6 @@
 #include "editor/TextEditView.h"
 
+#include "editor/CheckLabelDialog.h"
 #include "editor/EditorHost.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
@@ -47,6 +48,7 @@ wxBEGIN_EVENT_TABLE(TextEditView, wxView)
     EVT_MENU(Cmd::PrintFooter, TextEditView::OnCardOption)
     EVT_MENU(Cmd::ApplyStyleToList, TextEditView::OnApplyStyle)
     EVT_MENU(Cmd::ApplyStyleToTracks, TextEditView::OnApplyStyle)
+    EVT_MENU(Cmd::CheckLabel, TextEditView::OnCheckLabel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -394,4 +396,15 @@ void TextEditView::OnApplyStyle(wxCommandEvent& event)
         return;
     }
     history->Submit(step);
+}
+
+void TextEditView::OnCheckLabel(wxCommandEvent&)
+{
+    if (!frame)
+        return;
+    // One list per label: checking again replaces it.
+    if (CheckLabelDialog* shown = CheckLabelDialog::Of(frame))
+        shown->Destroy();
+    auto* dialog = new CheckLabelDialog(frame, CheckLabelInFrame(*GetLabelDocument(), *frame));
+    dialog->Show();
 }

@@ -36,6 +36,7 @@ private:
     // The marks of the card options in the frame's Format menu, from the label.
     void ShowCardOptions();
     void OnApplyStyle(wxCommandEvent& event);
+    void OnCheckLabel(wxCommandEvent& event);
     void OnExportPdf(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;
