@@ -158,3 +158,29 @@ TEST_F(CheckLabelTest, TheCardViewOutlinesTheListedEntries)
               1);
     Frame()->ShowCardView(false);
 }
+
+TEST_F(CheckLabelTest, TheCardViewDrawsFittedEntriesAsPrintingDoes)
+{
+    Frame()->ShowCardView(true);
+    CardView* view = Frame()->GetCardView();
+    ASSERT_TRUE(WaitFor([&] { return view->IsShown() && view->GetShownLabel() == doc; }));
+    ASSERT_TRUE(WaitFor([&] { return view->GetCanvas()->GetSize().y > 200; }));
+    frame->Field(Entry::FrontRight(4))->SetEntryText("Another long title that runs off the edge of the card");
+    // Dark pixels right of the card's edge, beside the card (the footer under it aside).
+    auto pastTheEdge = [&] {
+        Pump(2 * CardView::PollMilliseconds);
+        view->Sync();
+        const wxImage sheet = view->GetCardBitmap().ConvertToImage();
+        const LayoutRect card = view->GetLayout().card;
+        const double scale = double(sheet.GetWidth()) / (card.width + 18);
+        int dark = 0;
+        for (int y = int(9 * scale); y < int((9 + card.height) * scale); ++y)
+            for (int x = int((card.width + 9) * scale) + 2; x < sheet.GetWidth(); ++x)
+                dark += sheet.GetRed(x, y) < 128 && sheet.GetGreen(x, y) < 128;
+        return dark;
+    };
+    EXPECT_GT(pastTheEdge(), 0) << "as printed without the option";
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.fitEntries = true; });
+    EXPECT_EQ(pastTheEdge(), 0);
+    Frame()->ShowCardView(false);
+}
