@@ -47,6 +47,7 @@ LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc, const Labe
 void LabelRenderer::Draw()
 {
     m_placed.clear();
+    m_fittedFont.clear();
     // The device origin stays as the printout set it: the printable area's corner.
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
@@ -143,15 +144,23 @@ FittedEntry LabelRenderer::Fit(const wxString& text, const wxFont& font, int roo
             return known->second;
     }
     wxFont sized = font;
+    // The last text measured: usually the one that is drawn.
+    wxString lastText;
+    double lastSize = 0;
+    int lastWidth = 0;
     const TextWidth measure = [&](const wxString& t, double pointSize) {
         sized.SetFractionalPointSize(pointSize);
         SelectFittedFont(sized);
-        return double(m_dc.GetTextExtent(t).x);
+        lastText = t;
+        lastSize = pointSize;
+        lastWidth = m_dc.GetTextExtent(t).x;
+        return double(lastWidth);
     };
     FittedEntry fitted;
     fitted.fitted = FitText(text, font.GetFractionalPointSize(), room, measure);
-    measure(fitted.fitted.text, fitted.fitted.pointSize);
-    fitted.width = m_dc.GetTextExtent(fitted.fitted.text).x;
+    if (fitted.fitted.text != lastText || fitted.fitted.pointSize != lastSize)
+        measure(fitted.fitted.text, fitted.fitted.pointSize);
+    fitted.width = lastWidth;
     if (m_fitMemory)
     {
         // A view's memory holds what its label shows; past that it starts again.
@@ -270,8 +279,9 @@ void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect
     wxImage cropped;
     if (crop)
         cropped = image.GetSubImage(CropToFill(image.GetSize(), rect));
-    const wxImage scaled = (crop ? cropped : image).Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
-                                       wxIMAGE_QUALITY_NORMAL);
+    const wxImage scaled = (crop ? cropped : image)
+                               .Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
+                                      wxIMAGE_QUALITY_NORMAL);
     dc.DrawBitmap(wxBitmap(scaled), dc.DeviceToLogicalX(deviceX), dc.DeviceToLogicalY(deviceY), false);
 
     dc.SetMapMode(mode);
