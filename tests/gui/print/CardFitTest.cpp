@@ -10,6 +10,8 @@
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
 #include "print/PdfExport.h"
+#include "print/SheetLayout.h"
+#include "print/SheetPrintout.h"
 
 #include <fstream>
 #include <memory>
@@ -255,4 +257,26 @@ TEST_F(CardFitTest, TheFooterIsLeftOffAndNothingElseChanges)
         EXPECT_LT(word.box.top, Layout().card.y + Layout().card.height) << word.text;
     const std::string content = printtest::PageContent(bare);
     EXPECT_EQ(content.compare(0, BeforeFooter(plain).size(), BeforeFooter(plain)), 0) << "the same page before it";
+}
+
+TEST_F(CardFitTest, PrintSheetFitsTheEntriesToo)
+{
+    FillWithLongEntries();
+    // The sheet draws the label's own texts, as the dialog has them taken from the fields.
+    ASSERT_TRUE(frame->TransferDataFromWindow());
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.fitEntries = true; });
+    const std::vector<SheetLabel> labels{{"fitted", doc, FieldStylesOf(frame)}};
+    const SheetSlots slots{NoSheetLabel, 0, NoSheetLabel, NoSheetLabel};
+    SheetPrintout printout(labels, slots, "sheet");
+    const wxString pdf = dir.File("sheet.pdf");
+    wxString error;
+    ASSERT_TRUE(ExportPdf(printout, pdf, PdfPaper::A4, &error)) << error;
+
+    const LabelLayout layout =
+        LabelLayout::Compute(AtSheetCorner(LabelRenderer::LayoutInput(*doc), SheetCorner::TopRight));
+    const auto words = printtest::Words(pdf);
+    ASSERT_GT(words.size(), 30u);
+    for (const printtest::Word& word : WordsOutsideTheirBoxes(words, PlacedBoxes(layout, frame), layout.card))
+        ADD_FAILURE() << "'" << word.text << "' at " << word.box.left << ".." << word.box.right << ", top "
+                      << word.box.top;
 }
