@@ -204,7 +204,10 @@ void MDIChild::BuildEditorControls()
     {
         EntryField* field = m_fields[entry];
         field->SetValidator(wxTextValidator(wxFILTER_NONE, doc->FieldText(entry)));
-        field->SetAccessibleName(CardHitName({entry, CardPart::Row}));
+        // An empty field says which entry it is, as the Card View names it; a hint is no text.
+        const wxString name = CardHitName({entry, CardPart::Row});
+        field->SetAccessibleName(name);
+        field->SetHint(name);
         field->Bind(wxEVT_TEXT, &MDIChild::OnEntryText, this);
         field->Bind(wxEVT_KILL_FOCUS, &MDIChild::OnEntryFocusLost, this);
     }

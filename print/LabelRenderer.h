@@ -1,10 +1,14 @@
 #pragma once
 
+#include "print/CardFit.h"
+#include "print/LabelCheck.h"
 #include "print/LabelLayout.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 #include <wx/font.h>
 #include <wx/string.h>
 
@@ -16,6 +20,15 @@ struct LabelContent;
 // Where the entries' styles come from: the caller reads them from the editor's fields.
 // No function, or no style for an entry: the default style.
 using EntryStyles = std::function<const FieldStyle*(int entry)>;
+
+// Long entries as a context of one scale fits them, by text, font and room: a view that
+// draws the same label again and again keeps one, so that only a changed entry is measured.
+struct FittedEntry
+{
+    FittedText fitted;
+    int width = 0; // of the fitted text at its size
+};
+using FitMemory = std::unordered_map<wxString, FittedEntry>;
 
 // Draws one label's card at real size. The context must already map one logical
 // unit to one point on the output (MyPrintOut sets that up); only the pictures
@@ -34,13 +47,21 @@ public:
 
     void Draw();
 
+    // Where fitted entries are remembered and looked up; only for contexts of one scale.
+    void SetFitMemory(FitMemory* memory) { m_fitMemory = memory; }
+
+    // The texts as the last Draw placed them, for the label's check.
+    const std::vector<PlacedText>& GetPlaced() const { return m_placed; }
+    const LabelLayout& GetLayout() const { return m_layout; }
+
     // What the layout needs to know about a document.
     static LabelLayoutInput LayoutInput(const LabelDocument& doc);
     static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
 
     // Rescales a copy of `image` to the device pixels covered by `rect` (in
-    // logical units) and draws it there, stretched and without a mask.
-    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect);
+    // logical units) and draws it there without a mask: stretched, or with `crop` the
+    // part of it that fills the rectangle at its own proportions.
+    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop = false);
 
     // The spine texts' font: the entry's font without underline, sized on this
     // context so that a line of text is about SpineCellHeight points high.
@@ -59,12 +80,22 @@ private:
     void DrawEntry(const TextPlacement& placement);
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
+    // Draws `text` in `font`, or smaller or cut as fitting it into `room` says; `x` places
+    // it by its width. Returns where it went.
+    PlacedText DrawFitted(const wxString& text, const wxFont& font, int room, const std::function<int(int width)>& x,
+                          int y);
+    FittedEntry Fit(const wxString& text, const wxFont& font, int room);
+    void SelectFittedFont(const wxFont& font);
     const FieldStyle& StyleOf(int entry) const;
 
     wxDC& m_dc;
     const LabelContent& m_content;
     EntryStyles m_styles;
     LabelLayout m_layout;
+    LayoutOptions m_options;
+    FitMemory* m_fitMemory = nullptr;
+    wxString m_fittedFont; // the font fitting selected last, while it is selected
+    std::vector<PlacedText> m_placed;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
 };

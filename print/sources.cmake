@@ -5,6 +5,8 @@ list(APPEND QB_CORE_SOURCES
   print/CardHitTest.cpp
   print/PrinterCalibration.cpp
   print/SheetLayout.cpp
+  print/CardFit.cpp
+  print/LabelCheck.cpp
 )
 list(APPEND QB_GUI_SOURCES
   print/LabelRenderer.cpp

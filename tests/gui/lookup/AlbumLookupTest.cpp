@@ -36,7 +36,7 @@ using testhttp::Reply;
 
 namespace
 {
-constexpr int LookUpId = 10130;
+constexpr int LookUpId = 10140;
 
 Reply Json(const std::string& body, int status = 200)
 {
