@@ -26,8 +26,6 @@ std::string CoverExtension(const std::string& bytes)
         return "png";
     if (starts("GIF87a") || starts("GIF89a"))
         return "gif";
-    if (bytes.size() >= 12 && starts("RIFF") && bytes.compare(8, 4, "WEBP") == 0)
-        return "webp";
     return std::string();
 }
 

@@ -10,7 +10,7 @@
 
 wxString DefaultCoversFolder();
 
-// "jpg", "png", "gif" or "webp" from the first bytes; empty when the bytes are none of those.
+// "jpg", "png" or "gif" from the first bytes (formats the picture reader takes); empty when the bytes are none of those.
 std::string CoverExtension(const std::string& bytes);
 
 // A name made of the bytes themselves ("art-<64-bit hash in hex>"), for art without an id.

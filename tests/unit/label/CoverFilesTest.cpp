@@ -50,6 +50,8 @@ TEST_F(CoverFilesTest, SavedByNameWithTheExtensionOfItsBytes)
         {"1a2b3c4d-0000-4000-8000-00000000000a", jpeg, true, "1a2b3c4d-0000-4000-8000-00000000000a.jpg"},
         {"art-0123456789abcdef", png, true, "art-0123456789abcdef.png"},
         {"1a2b3c4d-0000-4000-8000-00000000000a", "<html>not a picture</html>", false, ""},
+        // WebP is no format a background picture is read in: saved, it could never be shown.
+        {"art-0123456789abcdef", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), false, ""},
         {"../escape", jpeg, false, ""},
         {"Upper", jpeg, false, ""},
         {"", jpeg, false, ""},
