@@ -8,6 +8,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 
 RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<FoundSnapshot>& snapshots)
     : wxDialog(parent, wxID_ANY, _("Recover Labels"), wxDefaultPosition, wxDefaultSize,
@@ -55,6 +56,18 @@ RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<Fou
         // Recover never puts an older state over a newer one unless the user ticks it.
         m_list->CheckItem(row, !snapshot.olderThanFile && !newerListed);
     }
+    // Each column as wide as its widest text or its header, so that none is cut; the list
+    // as wide as its columns.
+    int width = 0;
+    for (int column = 0; column < m_list->GetColumnCount(); ++column)
+    {
+        m_list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int content = m_list->GetColumnWidth(column);
+        m_list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        m_list->SetColumnWidth(column, std::max(content, m_list->GetColumnWidth(column)));
+        width += m_list->GetColumnWidth(column);
+    }
+    m_list->SetMinSize(wxSize(std::max(620, width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + 8), 180));
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -10,7 +10,9 @@
 #include <vector>
 #include <wx/colour.h>
 #include <wx/docview.h>
+#include <wx/app.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/time.h>
 
 RecoveryKeeper::RecoveryKeeper(wxDocManager* manager, const wxString& folder)
@@ -43,6 +45,14 @@ void RecoveryKeeper::ShowTrouble(const wxString& why)
         return;
     m_troubleShown = true;
     SetMainStatusText(wxString::Format(_("Unsaved labels cannot be kept for recovery: %s"), why), 1);
+    // The status bar cuts a long reason off: said once in full, after the look that found it.
+    CallAfter([why] {
+        wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                            _("Unsaved labels cannot be kept for recovery."), _("Quillbox"),
+                            wxOK | wxICON_WARNING);
+        box.SetExtendedMessage(why + "\n\n" + _("Until this is put right, only saving keeps your changes."));
+        box.ShowModal();
+    });
 }
 
 bool RecoveryKeeper::OpenInstance()

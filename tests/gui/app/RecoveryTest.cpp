@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/statusbr.h>
@@ -79,13 +80,31 @@ void SetFileTime(const wxString& path, long long secondsAgo)
     ASSERT_EQ(utimensat(AT_FDCWD, NativeFileName(path).c_str(), times, 0), 0);
 }
 
+// Answers a message box and notes what it says, extended message included.
+class AnswerMessage : public wxExpectModalBase<wxMessageDialog, AnswerMessage>
+{
+public:
+    AnswerMessage(int answer, wxString* text) : m_answer(answer), m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_text = dialog->GetMessage() + "\n" + dialog->GetExtendedMessage();
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    wxString* m_text;
+};
+
 class RecoveryTest : public EditorTest
 {
 protected:
     RecoveryKeeper* keeper = wxGetApp().GetRecovery();
 };
 
-TEST_F(RecoveryTest, TypingIsSnapshottedWhenQuietAndAtLeastEveryMinute)
+TEST_F(RecoveryTest, TypingIsSnapshottedWhenQuietAndAtLeastEveryFewSeconds)
 {
     ASSERT_NE(keeper, nullptr);
     TypeInto(frame->Field(Entry::Title), "Mixtape");
@@ -102,7 +121,7 @@ TEST_F(RecoveryTest, TypingIsSnapshottedWhenQuietAndAtLeastEveryMinute)
     EXPECT_TRUE(snapshot.StartsWith(DefaultRecoveryFolder() + "/")) << snapshot;
     EXPECT_EQ(ReadLabelFile(snapshot).record.text[Entry::Title], "Mixtape");
 
-    // Typing that never pauses is still written once a minute has passed since the
+    // Typing that never pauses is still written once a few seconds have passed since the
     // first change after the last snapshot.
     TypeInto(frame->Field(Entry::Details), "C90");
     keeper->Check(Now() - RecoveryKeeper::MaxPendingMs); // the change is first seen
@@ -184,37 +203,33 @@ TEST_F(RecoveryTest, AFolderThatCannotBeWrittenIsSaidOnceAndEditingGoesOn)
     TypeInto(frame->Field(Entry::Title), "Blocked");
     wxStatusBar* status = Frame()->GetStatusBar();
     status->SetStatusText("", 1);
-    blocked.Check(Now() + RecoveryKeeper::QuietMs);
+    wxString said;
+    wxTEST_DIALOG(
+        {
+            blocked.Check(Now() + RecoveryKeeper::QuietMs);
+            Pump(100);
+        },
+        AnswerMessage(wxID_OK, &said));
     const wxString message = status->GetStatusText(1);
     EXPECT_TRUE(message.StartsWith("Unsaved labels cannot be kept for recovery: ")) << message;
     EXPECT_TRUE(message.Contains(dir.File("state"))) << message;
+    // In full in a message of its own: the status bar cuts it off.
+    EXPECT_TRUE(said.StartsWith("Unsaved labels cannot be kept for recovery.\ncannot make the folder " +
+                                dir.File("state") + "/quillbox: "))
+        << said;
+    EXPECT_TRUE(said.EndsWith("only saving keeps your changes.")) << said;
     EXPECT_TRUE(blocked.SnapshotPathOf(doc).empty());
 
     status->SetStatusText("", 1);
     TypeInto(frame->Field(Entry::Title), " on");
+    wxTestingModalHook none; // said once
     blocked.Check(Now() + RecoveryKeeper::QuietMs);
+    Pump(100);
+    none.CheckUnmetExpectations();
     EXPECT_EQ(status->GetStatusText(1), ""); // said once
     EXPECT_EQ(frame->Field(Entry::Title)->GetValue(), "Blocked on");
     EXPECT_TRUE(doc->IsModified());
 }
-
-// Answers a message box and notes what it says, extended message included.
-class AnswerMessage : public wxExpectModalBase<wxMessageDialog, AnswerMessage>
-{
-public:
-    AnswerMessage(int answer, wxString* text) : m_answer(answer), m_text(text) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        *m_text = dialog->GetMessage() + "\n" + dialog->GetExtendedMessage();
-        return m_answer;
-    }
-
-private:
-    int m_answer;
-    wxString* m_text;
-};
 
 bool IsOpen(LabelDocument* doc)
 {
@@ -450,8 +465,26 @@ protected:
     int OnInvoked(RecoverLabelsDialog* dialog) const override
     {
         EXPECT_EQ(dialog->GetTitle(), "Recover Labels");
+        wxListCtrl* list = nullptr;
+        for (wxWindow* child : dialog->GetChildren())
+            if (!list)
+                list = wxDynamicCast(child, wxListCtrl);
+        EXPECT_NE(list, nullptr);
+        int width = 0;
+        for (int column = 0; list && column < list->GetColumnCount(); ++column)
+            width += list->GetColumnWidth(column);
+        // Nothing cut: every column fits its texts, the list fits its columns.
+        if (list)
+        {
+            EXPECT_LE(width, list->GetClientSize().x);
+        }
         for (size_t row = 0; row < dialog->GetRowCount(); ++row)
         {
+            for (int column = 0; list && column < list->GetColumnCount(); ++column)
+            {
+                const wxString text = dialog->GetRowText(row, static_cast<RecoverLabelsDialog::Column>(column));
+                EXPECT_GE(list->GetColumnWidth(column), list->GetTextExtent(text).x + 8) << text;
+            }
             m_rows->push_back({dialog->GetRowText(row, RecoverLabelsDialog::NameColumn),
                                dialog->GetRowText(row, RecoverLabelsDialog::FolderColumn),
                                dialog->GetRowText(row, RecoverLabelsDialog::NoteColumn),
