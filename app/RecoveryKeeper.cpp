@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <vector>
+#include <wx/app.h>
 #include <wx/colour.h>
 #include <wx/docview.h>
-#include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>

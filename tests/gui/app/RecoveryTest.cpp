@@ -667,7 +667,11 @@ TEST(RecoveryAfterKill, KilledProgramsLabelIsOfferedBackOnlyOnceItIsGone)
     const std::string row = "row: tape.lbl|" + first.Path().utf8_string() + "||1\n";
     EXPECT_NE(out.find("dialog: Recover Labels\n" + row), std::string::npos) << out;
     EXPECT_EQ(out.find("label: "), std::string::npos) << out;
-    EXPECT_EQ(FilesIn(folder), files);
+    // Only the list of what the gone instance had open has gone.
+    std::vector<wxString> kept = files;
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [](const wxString& name) { return name.EndsWith(".open"); }),
+               kept.end());
+    EXPECT_EQ(FilesIn(folder), kept);
 
     // ...which recovers it: typed text and style, modified, saved to the original file.
     ASSERT_EQ(RunScenario("recovery-start", second.Path(), {state, "QB_ANSWER=recover", "QB_SAVE=1"}, &out), 0)
