@@ -29,9 +29,10 @@ public:
     // A snapshot follows a label's changes: once they have paused for QuietMs, and while
     // they keep coming, MaxPendingMs after the first one it lacks was seen. A change is seen
     // within PollMs and the snapshot taken at the next look, so a kill at any instant loses
-    // at most PollMs + MaxPendingMs + PollMs (4.5 s) of typing and the time of the write.
+    // at most PollMs + MaxPendingMs + PollMs (4 s) of typing and the time of the write, which
+    // leaves a busy machine a second to keep the promise of 5 s.
     static constexpr long long QuietMs = 2000;
-    static constexpr long long MaxPendingMs = 3500;
+    static constexpr long long MaxPendingMs = 3000;
     static constexpr int PollMs = 500;
 
     RecoveryKeeper(wxDocManager* manager, const wxString& folder);
