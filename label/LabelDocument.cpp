@@ -103,8 +103,10 @@ bool LabelDocument::OnSaveModified()
     m_closing = true;
     const bool closing = wxDocument::OnSaveModified();
     m_closing = false;
-    // Yes with a save that did not happen, as much as Cancel, keeps the label open.
-    return closing && !IsModified();
+    // Yes with a save that did not happen, as much as Cancel, keeps the label open; a close
+    // that cannot be refused goes on all the same (and marks the label unmodified first).
+    m_closeRefused = !closing || IsModified();
+    return !m_closeRefused;
 }
 
 bool LabelDocument::OnCloseDocument()
@@ -126,7 +128,7 @@ void LabelDocument::TellClosing()
         return;
     m_closingTold = true;
     if (s_watcher)
-        s_watcher->LabelClosing(*this, IsModified());
+        s_watcher->LabelClosing(*this, IsModified() || m_closeRefused);
 }
 
 void LabelDocument::FollowHistory()

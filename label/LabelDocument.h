@@ -116,6 +116,7 @@ private:
     FileStamp m_diskStamp;
     bool m_closing = false;     // inside the save question of a close
     bool m_closingTold = false;
+    bool m_closeRefused = false; // the last save question kept the label's changes
     static LabelWatcher* s_watcher;
 
     wxDECLARE_DYNAMIC_CLASS(LabelDocument);

@@ -279,6 +279,27 @@ TEST_F(RecoveryTest, AFailedSaveOnCloseKeepsTheLabelOpenModifiedAndItsCopy)
     EXPECT_FALSE(wxFileExists(copy));
 }
 
+// A close that cannot be refused (the session ends) with the save question answered Cancel:
+// the label goes, its copy stays for the next start, with what was typed last.
+TEST_F(RecoveryTest, ALabelClosedWithChangesNobodyLetGoKeepsItsCopy)
+{
+    TypeInto(frame->Field(Entry::Title), "Kept");
+    keeper->SnapshotNow(doc);
+    keeper->Flush();
+    const wxString copy = keeper->SnapshotPathOf(doc);
+    ASSERT_TRUE(wxFileExists(copy));
+    TypeInto(frame->Field(Entry::Title), " for later");
+    wxTEST_DIALOG(wxGetApp().GetDocManager()->CloseDocument(doc, true),
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("save question"));
+    doc = nullptr;
+    keeper->Check(Now());
+    keeper->Flush();
+    ASSERT_TRUE(wxFileExists(copy));
+    EXPECT_EQ(ReadLabelFile(copy).record.text[Entry::Title], "Kept for later");
+    wxRemoveFile(copy);
+    wxRemoveFile(copy.BeforeLast('.') + ".info");
+}
+
 // Outside a close the failure keeps its OK and Cancel; OK ignores it under the label's own
 // name, and Save As to a name that cannot be written keeps the label's name.
 TEST_F(RecoveryTest, AFailedSaveAsKeepsTheLabelsName)
