@@ -1,9 +1,14 @@
 // The application shell: start-up, the main frame's menus, toolbar and status bar,
 // the colour table, Remove, the splash and the recent-file list across runs.
 
-#include "tests/gui/GuiTest.h"
+#include "tests/gui/EditorFixture.h"
+
+#include "label/LabelFile.h"
+#include "label/SafeFile.h"
 
 #include <algorithm>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/docview.h>
@@ -372,6 +377,88 @@ TEST(Lifecycle, RecentFilesKeepTheNineNewestAcrossRuns)
         << out;
     EXPECT_NE(out.find("recent: &9 " + (home.Path() + "/tape 3.lbl").utf8_string()), std::string::npos) << out;
     EXPECT_EQ(out.find("tape 2.lbl"), std::string::npos) << out;
+}
+
+// A recent file in a folder whose name is not UTF-8 (made elsewhere, in Latin-1): listed,
+// opened and written back byte for byte, and the other entries and settings stay.
+TEST(Lifecycle, ARecentFileWhoseFolderIsNotUtf8KeepsTheListAndOpens)
+{
+    TempDir home;
+    const std::string folder = NativeFileName(home.Path()) + "/Kassetten-\xe9t\xe9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string odd = folder + "/tape.lbl";
+    LabelRecord record;
+    record.text[Entry::Title] = "Summer";
+    wxString error;
+    ASSERT_TRUE(SaveFileAtomically(wxString(odd.c_str(), *wxConvFileName), WriteLabelXml(record, wxString(), "1", "t", &error),
+                                   &error))
+        << error;
+    const std::string first = NativeFileName(home.Path()) + "/first.lbl";
+    const std::string third = NativeFileName(home.Path()) + "/third.lbl";
+    const std::string config = "[history]\nfile1=" + first + "\nfile2=" + odd + "\nfile3=" + third +
+                               "\n[settings]\nUpdateTimeout=7\n";
+    WriteFile(home.File(".Cassette"), config);
+
+    std::string out;
+    ASSERT_EQ(RunScenario("open-recent", home.Path(), {}, &out), 0) << out;
+    EXPECT_NE(out.find("recent: &1 " + first + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("recent: &2 " + wxString(odd.c_str(), *wxConvFileName).utf8_string() + "\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("recent: &3 " + third + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("opened: Summer\n"), std::string::npos) << out;
+
+    const std::string written = ReadFile(home.File(".Cassette"));
+    EXPECT_NE(written.find("file1=" + odd + "\n"), std::string::npos) << written; // opened last: newest
+    EXPECT_NE(written.find("file2=" + first + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("file3=" + third + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("UpdateTimeout=7\n"), std::string::npos) << written;
+}
+
+// Chooses a file in GTK's dialog by the bytes of its name, which the framework cannot
+// spell when they are not UTF-8; waits until the dialog has it.
+class AnswerWithBytes : public wxExpectModalBase<wxFileDialog, AnswerWithBytes>
+{
+public:
+    explicit AnswerWithBytes(const std::string& name) : m_name(name) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
+        gtk_file_chooser_set_filename(chooser, m_name.c_str());
+        const bool chosen = WaitFor([&] {
+            gchar* name = gtk_file_chooser_get_filename(chooser);
+            const bool same = name && m_name == name;
+            g_free(name);
+            return same;
+        });
+        EXPECT_TRUE(chosen) << "the dialog did not take " << m_name;
+        return wxID_OK;
+    }
+
+private:
+    std::string m_name;
+};
+
+// File > Open of such a file opens it.
+TEST(MainFrame, OpenTakesAFileWhoseFolderNameIsNotUtf8)
+{
+    TempDir dir;
+    const std::string folder = NativeFileName(dir.Path()) + "/Kassetten-\xe9t\xe9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/tape.lbl";
+    LabelRecord record;
+    record.text[Entry::Title] = "Summer";
+    wxString error;
+    ASSERT_TRUE(SaveFileAtomically(wxString(file.c_str(), *wxConvFileName),
+                                   WriteLabelXml(record, wxString(), "1", "t", &error), &error))
+        << error;
+    wxTEST_DIALOG(Command(Frame(), wxID_OPEN), AnswerWithBytes(file));
+    LabelDocument* doc = CurrentLabel();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(NativeFileName(doc->GetFilename()), file);
+    EXPECT_EQ(EditorOf(doc)->Field(Entry::Title)->GetValue(), "Summer");
+    CloseAllLabels();
 }
 
 TEST(Lifecycle, MainFrameStartsCentredOnTheScreen)
