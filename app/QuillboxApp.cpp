@@ -1,5 +1,6 @@
 #include "app/QuillboxApp.h"
 
+#include "app/DesktopActivation.h"
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryKeeper.h"
@@ -73,6 +74,8 @@ bool QuillboxApp::OnInit()
         if (m_recovery)
             m_recovery->OfferRecovery(GetTopWindow());
     });
+    // Labels opened from the file manager arrive over the session bus.
+    m_desktop = ListenToDesktop(m_docManager);
     return true;
 }
 
@@ -104,6 +107,7 @@ void QuillboxApp::ShowStatusText(const wxString& text, int field)
 
 int QuillboxApp::OnExit()
 {
+    m_desktop.reset();
     if (m_docManager && m_config)
         SaveRecentFiles();
     if (m_recovery)

@@ -14,6 +14,7 @@ class wxDocument;
 class wxView;
 class MDIChild;
 class RecoveryKeeper;
+class DesktopActivation;
 
 class QuillboxApp : public wxApp, public RunningProgram, public EditorHost
 {
@@ -51,6 +52,7 @@ private:
     wxConfigBase* m_config = nullptr;
     VVersionInfo m_versionInfo;
     std::unique_ptr<RecoveryKeeper> m_recovery;
+    std::unique_ptr<DesktopActivation> m_desktop; // labels opened from the file manager
 
     wxDECLARE_CLASS(QuillboxApp);
 };
