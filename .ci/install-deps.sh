@@ -23,6 +23,8 @@ packages=(
   appstream               # how to translate the metainfo (its ITS rules)
   shared-mime-info        # how to translate the MIME type's comment (its ITS rules)
   fonts-liberation        # the label's default faces
+  fonts-noto-cjk          # the Japanese texts
+  wx3.2-i18n              # the framework's own texts in every language (its wxstd catalogue)
 )
 
 # The tests, benchmarks, fuzzing and the install and package checks.

@@ -27,6 +27,7 @@ QuillboxApp::~QuillboxApp() = default;
 bool QuillboxApp::OnInit()
 {
     // The command line is not read, so the base class's parsing is not called.
+    UseEnvironmentLocale();
     UseTranslations(std::getenv, ProgramLocaleDirs());
     wxInitAllImageHandlers();
     m_versionInfo.LoadFromExecutable(0);

@@ -6,6 +6,11 @@
 #include "editor/LabelMenus.h"
 #include "app/About.h"
 #include "editor/CardView.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+#include "label/LabelDocument.h"
+
+#include <clocale>
 
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +18,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -52,6 +58,37 @@ void PrintMenus()
     const wxMenuBar* bar = guitest::Frame()->GetMenuBar();
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
         std::cout << "menu: " << bar->GetMenuLabel(i).utf8_string() << "\n";
+    std::cout.flush();
+}
+
+// What the toolkit shows in the language of the environment, the numeric locale, and
+// (QB_SAVE_AS) a label written there with texts and styles.
+void PrintToolkitTexts()
+{
+    std::cout << "numeric: " << setlocale(LC_NUMERIC, nullptr) << "\n"
+              << "gtk cancel: " << g_dgettext("gtk30", "_Cancel") << "\n"
+              << "stock cancel: " << wxGetStockLabel(wxID_CANCEL).utf8_string() << "\n"
+              // The save question's buttons are GTK's stock items.
+              << "save question no: " << g_dpgettext2("gtk30", "Stock label", "_No") << "\n"
+              << "shown number: " << wxString::Format("%.1f", 99.5).utf8_string() << "\n";
+    std::cout.flush();
+    const char* target = std::getenv("QB_SAVE_AS");
+    auto* doc = target ? wxDynamicCast(wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW),
+                                       LabelDocument)
+                       : nullptr;
+    if (!doc)
+        return;
+    LabelFields* fields = doc->GetFields();
+    FieldStyle style;
+    style.face = "Liberation Serif";
+    style.pointSize = 11;
+    style.weight = wxFONTWEIGHT_BOLD;
+    style.colour = wxColour(0, 0, 128);
+    style.align = wxTEXT_ALIGNMENT_RIGHT;
+    fields->SetEntryStyle(Entry::FrontLeft(0), style);
+    fields->GetFieldsFrame()->Field(Entry::Title)->SetValue("Summer 1,5");
+    fields->GetFieldsFrame()->Field(Entry::FrontLeft(0))->SetValue("Song 3:45");
+    std::cout << "saved: " << doc->OnSaveDocument(wxString::FromUTF8(target)) << "\n";
     std::cout.flush();
 }
 
@@ -220,6 +257,8 @@ int RunAppScenario(const std::string& name)
         CardViewAtStart();
     else if (name == "menus")
         PrintMenus();
+    else if (name == "toolkit-texts")
+        PrintToolkitTexts();
     else if (name == "accessible-names")
         wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     else if (name == "card-view-quit")

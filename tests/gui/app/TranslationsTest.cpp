@@ -267,6 +267,31 @@ TEST(Translations, TheRealProgramStartsInTheLanguageOfItsEnvironment)
     }
 }
 
+// The toolkit speaks the environment's language too (GTK's own texts and the framework's
+// stock buttons), shown numbers take its decimal comma, and a label saved there is the
+// same bytes as in the C locale.
+TEST(Translations, TheToolkitSpeaksTheLanguageOfTheEnvironmentAndFilesDoNot)
+{
+    TempDir home;
+    const std::vector<std::string> english = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LC_NUMERIC=", "LANG=C",
+                                              "QB_SAVE_AS=" + home.File("c.lbl").utf8_string()};
+    const std::vector<std::string> german = {"LANGUAGE=de", "LC_ALL=", "LC_MESSAGES=", "LC_NUMERIC=",
+                                             "LANG=de_DE.UTF-8", "QB_SAVE_AS=" + home.File("de.lbl").utf8_string()};
+    std::string out;
+    ASSERT_EQ(RunScenario("toolkit-texts", home.Path(), english, &out), 0) << out;
+    for (const char* line : {"gtk cancel: _Cancel\n", "stock cancel: &Cancel\n", "save question no: _No\n",
+                             "shown number: 99.5\n", "saved: 1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    ASSERT_EQ(RunScenario("toolkit-texts", home.Path(), german, &out), 0) << out;
+    for (const char* line : {"numeric: de_DE.UTF-8\n", "gtk cancel: _Abbrechen\n", "stock cancel: &Abbrechen\n",
+                             "save question no: _Nein\n", "shown number: 99,5\n", "saved: 1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    const std::string c = ReadFile(home.File("c.lbl"));
+    EXPECT_NE(c.find("Summer 1,5"), std::string::npos) << c;
+    EXPECT_NE(c.find("ptsize=\"11\""), std::string::npos) << c;
+    EXPECT_EQ(ReadFile(home.File("de.lbl")), c);
+}
+
 TEST(Translations, ALabelIsTheSameBytesInEveryLanguage)
 {
     TempDir dir;
