@@ -241,8 +241,8 @@ void MainWindow::OnRemoveLabel(wxCommandEvent&)
     // Start in the folder that holds the working directory, not in the working directory itself.
     // (The filter has no trailing '|': the framework rejects an empty last pair.)
     const wxString start = wxFileName(wxGetCwd()).GetPath(wxPATH_GET_VOLUME);
-    wxFileDialog dialog(this, "Delete Label:", start, wxEmptyString,
-                        "Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+    wxFileDialog dialog(this, _("Delete Label:"), start, wxEmptyString,
+                        _("Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
     {

@@ -39,7 +39,7 @@ bool QuillboxApp::OnInit()
     wxYield();
 
     m_docManager = new LabelDocManager(0, true);
-    new wxDocTemplate(m_docManager, "Cassette Label", "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
+    new wxDocTemplate(m_docManager, _("Cassette Label"), "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
                       CLASSINFO(LabelDocument), CLASSINFO(TextEditView), wxTEMPLATE_VISIBLE);
 
     // Always UTF-8, so recent files with non-ASCII paths survive whatever the locale is.

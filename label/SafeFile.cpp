@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 namespace
@@ -35,16 +36,16 @@ private:
     int m_fd;
 };
 
-bool Fail(wxString* error, const wxString& what, const wxString& path, const wxString& reason)
+bool Fail(wxString* error, const wxString& format, const wxString& path, const wxString& reason)
 {
     if (error)
-        *error = wxString::Format("%s \"%s\": %s", what, path, reason);
+        *error = wxString::Format(wxGetTranslation(format), path, reason);
     return false;
 }
 
-bool Fail(wxString* error, const wxString& what, const wxString& path, int err)
+bool Fail(wxString* error, const wxString& format, const wxString& path, int err)
 {
-    return Fail(error, what, path, wxSysErrorMsgStr(err));
+    return Fail(error, format, path, wxSysErrorMsgStr(err));
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -136,29 +137,29 @@ bool RewriteInPlace(const std::string& target, const struct stat& expected, cons
     FileDescriptor file(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, errno);
     if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
-        return Fail(error, "Cannot save", path, "the file was replaced while it was saved");
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, _("the file was replaced while it was saved"));
 
     std::string old;
     if (!ReadAll(file.Get(), old))
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, errno);
     // Without room for the new content nothing is touched; file systems that cannot
     // reserve space simply go on.
     if (!bytes.empty())
     {
         const int reserved = fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
         if (reserved != 0 && (errno == ENOSPC || errno == EDQUOT))
-            return Fail(error, "Cannot save", path, errno);
+            return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, errno);
     }
     if (!Overwrite(file.Get(), bytes))
     {
         const int err = errno ? errno : EIO;
         (void)Overwrite(file.Get(), old);
-        return Fail(error, "Cannot save", path, err);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, err);
     }
     if (!file.Close())
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, errno);
     return true;
 }
 
@@ -200,12 +201,12 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, errno);
     if (exists && !S_ISREG(st.st_mode))
         return Fail(error, "Cannot save over", path, "not a regular file");
     // rename() would replace a read-only file; keep the protection it asks for.
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, errno);
 
     // A rename would leave the other names of the file with the old content.
     if (exists && st.st_nlink > 1)
@@ -245,7 +246,7 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
     if (err)
     {
         unlink(tempName.c_str());
-        return Fail(error, "Cannot save", path, err);
+        return Fail(error, wxTRANSLATE("Cannot save \"%s\": %s"), path, err);
     }
     SyncFolder(folder);
     return true;

@@ -177,8 +177,8 @@ TEST_F(FrameTexts, EditItemsLeaveCtrlXCAndVToTheField)
 {
     for (wxMenuBar* bar : {frame->GetMenuBar(), Frame()->GetMenuBar()})
     {
-        for (const auto& [id, text] : {std::pair<int, const char*>{wxID_CUT, "Cut"}, {wxID_COPY, "Copy"},
-                                       {wxID_PASTE, "Paste"}})
+        for (const auto& [id, text] : {std::pair<int, const char*>{wxID_CUT, "Cu&t"}, {wxID_COPY, "&Copy"},
+                                       {wxID_PASTE, "&Paste"}})
         {
             EXPECT_EQ(KeyOf(bar->FindItem(id)), "") << text;
             // Nothing in the shortcut column either, not even GTK's "-/-" for a lost key.

@@ -75,8 +75,9 @@ wxUniChar Mnemonic(const wxString& label)
     return 0;
 }
 
-// Every access letter used twice in one menu (or among the menu titles).
-std::vector<std::string> Collisions(wxMenuBar* bar)
+// Every menu text without an access letter, and every access letter used twice in one
+// menu (or among the menu titles).
+std::vector<std::string> AccessLetterFaults(wxMenuBar* bar)
 {
     std::vector<std::string> found;
     const auto check = [&](const std::vector<wxString>& labels, const wxString& where) {
@@ -85,7 +86,10 @@ std::vector<std::string> Collisions(wxMenuBar* bar)
         {
             const wxUniChar letter = Mnemonic(label);
             if (!letter)
+            {
+                found.push_back((where + ": \"" + label + "\" has no access letter").utf8_string());
                 continue;
+            }
             const auto [at, fresh] = seen.emplace(letter, label);
             if (!fresh)
                 found.push_back((where + ": \"" + at->second + "\" and \"" + label + "\"").utf8_string());
@@ -177,11 +181,11 @@ TEST(Translations, EachLanguageLoadsAndTheMenusSpeakIt)
 {
     const std::map<std::string, std::vector<const char*>> expected = {
         // menu titles, then the first item of the File menu
-        {"", {"&File", "&Edit", "F&ormat", "Options", "&Help", "&New"}},
-        {"de", {"&Datei", "&Bearbeiten", "F&ormat", "Optionen", "&Hilfe", "&Neu"}},
-        {"fr", {"&Fichier", "É&dition", "F&ormat", "Options", "&Aide", "&Nouveau"}},
-        {"es", {"&Archivo", "&Editar", "F&ormato", "Opciones", "A&yuda", "&Nuevo"}},
-        {"ja", {"ファイル(&F)", "編集(&E)", "書式(&O)", "オプション", "ヘルプ(&H)", "新規(&N)"}},
+        {"", {"&File", "&Edit", "F&ormat", "O&ptions", "&Help", "&New"}},
+        {"de", {"&Datei", "&Bearbeiten", "F&ormat", "O&ptionen", "&Hilfe", "&Neu"}},
+        {"fr", {"&Fichier", "É&dition", "F&ormat", "O&ptions", "&Aide", "&Nouveau"}},
+        {"es", {"&Archivo", "&Editar", "F&ormato", "O&pciones", "A&yuda", "&Nuevo"}},
+        {"ja", {"ファイル(&F)", "編集(&E)", "書式(&O)", "オプション(&P)", "ヘルプ(&H)", "新規(&N)"}},
     };
     for (const auto& [language, texts] : expected)
     {
@@ -198,16 +202,18 @@ TEST(Translations, EachLanguageLoadsAndTheMenusSpeakIt)
     }
 }
 
-TEST(Translations, AccessLettersNeverCollideWithinAMenu)
+TEST(Translations, EveryMenuItemHasAnAccessLetterOfItsOwnWithinItsMenu)
 {
-    for (const std::string& language : Languages)
+    std::vector<std::string> languages = Languages;
+    languages.insert(languages.begin(), "");
+    for (const std::string& language : languages)
     {
         InLanguage in(language);
         for (const MenuBarKind kind : {MenuBarKind::MainFrame, MenuBarKind::Editor})
         {
             std::unique_ptr<wxMenuBar> bar(BuildLabelMenuBar(kind, nullptr, nullptr));
-            for (const std::string& collision : Collisions(bar.get()))
-                ADD_FAILURE() << language << ": " << collision;
+            for (const std::string& fault : AccessLetterFaults(bar.get()))
+                ADD_FAILURE() << (language.empty() ? "en" : language) << ": " << fault;
         }
     }
 }
