@@ -14,6 +14,7 @@
 #include "print/PrintSheetDialog.h"
 #include "print/PrinterCalibrationDialog.h"
 #include "tracks/TrackImportDialog.h"
+#include "update/UpdateChecker.h"
 #include "update/Updateavailable.h"
 
 #include <functional>
@@ -215,6 +216,29 @@ TEST(Translations, EveryMenuItemHasAnAccessLetterOfItsOwnWithinItsMenu)
             for (const std::string& fault : AccessLetterFaults(bar.get()))
                 ADD_FAILURE() << (language.empty() ? "en" : language) << ": " << fault;
         }
+    }
+}
+
+// The update check's failures and the label reader's message speak every language; in
+// English they read as they always have.
+TEST(Translations, MessagesOnceLeftInEnglishAreTranslated)
+{
+    std::map<std::string, std::string> seen;
+    std::vector<std::string> languages = Languages;
+    languages.insert(languages.begin(), "");
+    for (const std::string& language : languages)
+    {
+        InLanguage in(language);
+        UpdateChecker checker("4.1.0");
+        EXPECT_FALSE(checker.CheckForUpdate(wxURL("ftp://updates.example/versions.txt"), "quillx"));
+        const wxString message = checker.GetFailureMessage() + "|" + _("This is not a correct Cassette Label.") +
+                                 "|" + _("Version: ");
+        if (language.empty())
+            EXPECT_EQ(message, "The update check failed: the address of the version list is not a valid http or "
+                               "https address.|This is not a correct Cassette Label.|Version: ");
+        else
+            EXPECT_EQ(message.find("The update check failed"), wxString::npos) << language << ": " << message;
+        EXPECT_TRUE(seen.emplace(message.utf8_string(), language).second) << language << ": " << message;
     }
 }
 
