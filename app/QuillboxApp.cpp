@@ -11,6 +11,9 @@
 #include "resources/Pictures.h"
 
 #include <cstdlib>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 #include <wx/docview.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
@@ -126,6 +129,12 @@ MDIChild* QuillboxApp::CreateEditorFrame(wxDocument* doc, wxView* view)
     auto* child = new MDIChild(doc, view, wxStaticCast(GetTopWindow(), wxDocMDIParentFrame), 10078,
                                _("Label: untitled"), wxDefaultPosition, wxSize(399, 299), 0x20001e40);
     child->Show(true);
+#ifdef __WXGTK__
+    // The new tab gets its place in the labels' notebook now: the status bar paints the
+    // frame at once when the label reader writes to it, and GTK would draw the tab
+    // unplaced (warning of negative sizes) before its next layout.
+    gtk_container_check_resize(GTK_CONTAINER(GetTopWindow()->GetHandle()));
+#endif
     // A new menu bar starts unchecked.
     if (auto* main = wxDynamicCast(GetTopWindow(), MainWindow))
         main->CheckCardViewItems();

@@ -25,6 +25,7 @@
 #include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/filefn.h>
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
@@ -263,7 +264,7 @@ int RunAppScenario(const std::string& name)
         wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     else if (name == "card-view-quit")
         CardViewAndQuitFromIt();
-    else if (name != "exit" && name != "update-check")
+    else if (name != "exit" && name != "update-check" && name != "open-later")
         return 64;
     // Ends the scenarios that wait in the program's own event loop.
     wxTimer scenarioTimer;
@@ -286,6 +287,39 @@ int RunAppScenario(const std::string& name)
             }
         });
         scenarioTimer.Start(100);
+    }
+    else if (name == "open-later")
+    {
+        // Once the program has idled a while, the user's ways to a label one after the
+        // other: File > New, the first recent file (QB_OPEN), a drop of QB_DROP.
+        if (const char* path = std::getenv("QB_OPEN"))
+            wxGetApp().GetDocManager()->AddFileToHistory(wxString::FromUTF8(path));
+        static int step = 0;
+        scenarioTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            switch (step++)
+            {
+            case 0:
+                guitest::Command(Frame(), wxID_NEW);
+                break;
+            case 1:
+            {
+                wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+                Frame()->ProcessWindowEvent(recent);
+                break;
+            }
+            case 2:
+                if (const char* path = std::getenv("QB_DROP"))
+                    static_cast<wxFileDropTarget*>(Frame()->GetDropTarget())
+                        ->OnDropFiles(10, 10, wxArrayString(1, wxString::FromUTF8(path)));
+                break;
+            default:
+                std::cout << "labels open: " << wxGetApp().GetDocManager()->GetDocumentsVector().size() << "\n";
+                std::cout.flush();
+                scenarioTimer.Stop();
+                leave();
+            }
+        });
+        scenarioTimer.Start(1500);
     }
     else if (name == "card-view-quit")
     {

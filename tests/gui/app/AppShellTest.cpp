@@ -398,3 +398,22 @@ TEST(Lifecycle, StandardErrorStaysEmptyFromStartToCloseAndCtrlQWorksInTheCardVie
     EXPECT_EQ(out.find("still running after Ctrl+Q"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(launch.errors), "");
 }
+
+// Nor when labels are opened later, once the program has idled: File > New, a recent
+// file and a drop each add a tab to the labels' notebook.
+TEST(Lifecycle, StandardErrorStaysEmptyWhenLabelsOpenLater)
+{
+    TempDir home;
+    const wxString recent = home.File("recent.lbl"), dropped = home.File("dropped.lbl");
+    WriteFile(recent, "<label><title><left>Recent</left></title></label>");
+    WriteFile(dropped, "<label><title><left>Dropped</left></title></label>");
+    ScenarioLaunch launch;
+    launch.errors = home.File("stderr.txt").utf8_string();
+    std::string out;
+    ASSERT_EQ(RunScenario("open-later", home.Path(),
+                          {"QB_OPEN=" + recent.utf8_string(), "QB_DROP=" + dropped.utf8_string()}, &out, launch),
+              0)
+        << out << ReadFile(launch.errors);
+    EXPECT_NE(out.find("labels open: 3"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(launch.errors), "");
+}
