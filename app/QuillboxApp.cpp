@@ -19,10 +19,36 @@
 #include <wx/filehistory.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/splash.h>
+#include <wx/weakref.h>
 #include <wx/statusbr.h>
 
 wxIMPLEMENT_CLASS(QuillboxApp, wxApp);
+
+namespace
+{
+// The splash stays on top for its four seconds, but not over a dialog that wants an
+// answer (Recover Labels at start-up, a message for a label opened meanwhile).
+class SplashGoesForDialogs : public wxModalDialogHook
+{
+public:
+    explicit SplashGoesForDialogs(wxSplashScreen* splash) : m_splash(splash) { Register(); }
+    ~SplashGoesForDialogs() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        if (m_splash)
+            m_splash->Destroy();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxWeakRef<wxSplashScreen> m_splash;
+};
+} // namespace
 
 QuillboxApp::QuillboxApp() = default;
 QuillboxApp::~QuillboxApp() = default;
@@ -36,9 +62,10 @@ bool QuillboxApp::OnInit()
     m_versionInfo.LoadFromExecutable(0);
 
     wxBitmap splash(FindPictureXpm("Splash.jpg"));
-    new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr, wxID_ANY,
-                       wxDefaultPosition, wxDefaultSize,
-                       wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    auto* splashScreen = new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr,
+                                            wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                            wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    m_splashGoes = std::make_unique<SplashGoesForDialogs>(splashScreen);
     wxYield();
 
     m_docManager = new LabelDocManager(0, true);
@@ -111,6 +138,7 @@ void QuillboxApp::ShowStatusText(const wxString& text, int field)
 
 int QuillboxApp::OnExit()
 {
+    m_splashGoes.reset();
     m_desktop.reset();
     if (m_docManager && m_config)
         SaveRecentFiles();

@@ -15,6 +15,7 @@ class wxView;
 class MDIChild;
 class RecoveryKeeper;
 class DesktopActivation;
+class wxModalDialogHook;
 
 class QuillboxApp : public wxApp, public RunningProgram, public EditorHost
 {
@@ -53,6 +54,7 @@ private:
     VVersionInfo m_versionInfo;
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::unique_ptr<DesktopActivation> m_desktop; // labels opened from the file manager
+    std::unique_ptr<wxModalDialogHook> m_splashGoes;
 
     wxDECLARE_CLASS(QuillboxApp);
 };
