@@ -128,7 +128,7 @@ bool MainWindow::Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, c
     wxDocMDIParentFrame::Create(manager, parent, id, title, pos, size, style, "frame");
     m_programTitle = title;
     SetHelpText(_("Project"));
-    SetToolTip(_("Project"));
+    // No tooltip: "Project" would float over the empty window and every field in it.
     BuildControls();
 #ifdef __WXGTK__
     // Shown at once rather than held back until the window manager has told the size of
@@ -162,17 +162,6 @@ void MainWindow::OnMenuHighlight(wxMenuEvent& event)
 void MainWindow::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    // On GTK a frame's tooltip also pops up over every window inside it that has none of
-    // its own, the entry fields of a label among them: it belongs to the bare frame only.
-    const bool bare = GetActiveChild() == nullptr;
-    if (bare != (GetToolTip() != nullptr))
-    {
-        if (bare)
-            SetToolTip(_("Project"));
-        else
-            UnsetToolTip();
-    }
-
     // The active label's name beside the program's, as an MDI parent shows a maximised
     // child (the labels sit in tabs here, always at full size).
     const wxMDIChildFrame* active = GetActiveChild();
