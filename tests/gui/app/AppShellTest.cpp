@@ -16,6 +16,8 @@
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
+#include <wx/print.h>
+#include <wx/uiaction.h>
 
 using namespace guitest;
 
@@ -416,4 +418,30 @@ TEST(Lifecycle, StandardErrorStaysEmptyWhenLabelsOpenLater)
         << out << ReadFile(launch.errors);
     EXPECT_NE(out.find("labels open: 3"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(launch.errors), "");
+}
+
+// Print Preview comes up with the keyboard focus, so Escape closes it at once.
+TEST(PreviewWindow, TakesTheFocusSoEscapeClosesIt)
+{
+    const auto preview = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* frame = wxDynamicCast(window, wxPreviewFrame); frame && !frame->IsBeingDeleted())
+                return frame;
+        return static_cast<wxPreviewFrame*>(nullptr);
+    };
+    wxDocument* doc = wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(doc, nullptr);
+    Pump(100);
+    Command(Frame(), wxID_PREVIEW);
+    ASSERT_TRUE(WaitFor([&] { return preview() && preview()->IsShownOnScreen(); }));
+    Pump(500);
+    EXPECT_TRUE(WaitFor([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == preview(); }));
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return preview() == nullptr; })) << "Escape left the preview open";
+    if (wxPreviewFrame* left = preview())
+        left->Close(true);
+    Pump(100);
+    doc->Modify(false);
+    wxGetApp().GetDocManager()->CloseDocuments(true);
+    Pump(100);
 }
