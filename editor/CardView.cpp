@@ -40,6 +40,21 @@ constexpr int FooterSpace = 15;  // points under the card for its footer line
 constexpr int ZoomStep = 10;
 const wxSize FirstSize(380, 440); // the window's size until the user changes it
 
+// Where a window is on the screen with its window manager's frame, as the X server has
+// it: the framework hears of the window manager's moves later.
+wxRect FramedRect(wxWindow* window)
+{
+#ifdef __WXGTK__
+    if (GdkWindow* gdk = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr)
+    {
+        GdkRectangle r{};
+        gdk_window_get_frame_extents(gdk, &r);
+        return {r.x, r.y, r.width, r.height};
+    }
+#endif
+    return window->GetScreenRect();
+}
+
 // Scrolls `panel` the least that brings all of `child` into its visible area.
 void ScrollIntoView(wxScrolledWindow* panel, wxWindow* child)
 {
@@ -157,15 +172,17 @@ void CardView::Place()
 {
     wxWindow* main = GetParent();
     CardViewPlacement::Input input;
-    input.mainFrame = main->GetScreenRect();
+    input.mainFrame = FramedRect(main);
     input.size = FirstSize;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         input.screens.push_back(wxDisplay(i).GetClientArea());
-    // The labels start under the menu bar and the toolbar.
-    input.mainControlsBottom = main->ClientToScreen(wxPoint(0, 0)).y;
+    // The labels start under the menu bar and the toolbar, this far below the frame's top.
+    const int frameTop = main->GetScreenRect().y;
+    int controls = main->ClientToScreen(wxPoint(0, 0)).y - frameTop;
     if (auto* frame = wxDynamicCast(main, wxFrame); frame && frame->GetToolBar())
-        input.mainControlsBottom =
-            std::max(input.mainControlsBottom, frame->GetToolBar()->GetScreenRect().GetBottom() + 1);
+        controls = std::max(controls, frame->GetToolBar()->GetScreenRect().GetBottom() + 1 - frameTop);
+    input.mainControlsBottom = input.mainFrame.y + controls;
+    m_placedBeside = input.mainFrame;
 
     wxConfigBase* config = RunningProgram::Get() ? RunningProgram::Get()->GetConfig() : nullptr;
     if (config && config->HasGroup(PlaceGroup))
@@ -436,6 +453,13 @@ void CardView::FinishPlacing()
 {
     if (!m_pendingPlace || !IsShown())
         return;
+    // The main frame still finding its own place (it centres itself once framed at start):
+    // the place is worked out again beside where it is now.
+    if (FramedRect(GetParent()) != m_placedBeside)
+    {
+        Place();
+        return;
+    }
 #ifdef __WXGTK__
     // Asked of the X server, with the window manager's frame: the framework may not have
     // heard of the window manager's move yet.

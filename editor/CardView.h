@@ -113,5 +113,6 @@ private:
     wxString m_tip;
     bool m_placed = false; // shown where Place() put it, so its place is worth keeping
     std::optional<wxRect> m_pendingPlace; // where it goes, until it is there
+    wxRect m_placedBeside;                // the main frame's place that was worked from
     int m_placeAttempts = 0;
 };

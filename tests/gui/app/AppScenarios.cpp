@@ -28,6 +28,7 @@
 #include <wx/dnd.h>
 #include <wx/filefn.h>
 #include <wx/tokenzr.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -193,6 +194,22 @@ void CardViewAtStart()
         if (wxMenuItem* item = bar->FindItem(Cmd::CardView, &menu))
             menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
         std::cout << "card view shown after toggle: " << frame->IsCardViewShown() << "\n";
+    }
+    if (frame->IsCardViewShown())
+    {
+        // Where it stands once the window manager has put both windows in place, beside
+        // the main frame's menu bar and toolbar (in screen pixels, frames included).
+        guitest::Pump(2500);
+        const auto framed = [](wxWindow* window) {
+            GdkRectangle r{};
+            gdk_window_get_frame_extents(gtk_widget_get_window(window->GetHandle()), &r);
+            return r;
+        };
+        const GdkRectangle view = framed(frame->GetCardView()), main = framed(frame);
+        const int controlsBottom = frame->GetToolBar()->GetScreenRect().GetBottom() + 1;
+        std::cout << "card view at " << view.x << " " << view.y << " " << view.width << " " << view.height << "\n"
+                  << "main controls at " << main.x << " " << main.y << " " << main.width << " "
+                  << controlsBottom - main.y << "\n";
     }
     std::cout.flush();
 }
