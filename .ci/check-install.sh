@@ -105,6 +105,10 @@ check_tree() {
   page="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/share/man/man1/quillbox.1.gz")"
   grep -q '~/.Cassette' <<<"$page" || fail "man page lacks ~/.Cassette"
   grep -q "Quillbox $version" <<<"$page" || fail "man page lacks the version $version"
+  for word in ENVIRONMENT LANGUAGE https_proxy CURL_CA_BUNDLE XDG_STATE_HOME "Export as PDF" "Print Sheet" \
+    "Recover Labels" "Import Track List"; do
+    tr -s ' \n' '  ' <<<"$page" | grep -q "$word" || fail "man page lacks $word"
+  done
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/share/man/man1/quillbox.1.gz" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man page warnings: $warnings"
 }
