@@ -213,6 +213,12 @@ grep -q 'fonts-liberation' <<<"$depends" || fail "Depends lacks fonts-liberation
 grep -q 'libcurl4' <<<"$depends" || fail "Depends lacks libcurl (the update check): $depends"
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort) <(expected_files | sort) ||
   fail "the package's file list differs"
+# Built with Debian's hardening: relocations bound at start, fortified functions.
+mkdir -p "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+readelf -d "$work/deb/usr/bin/quillbox" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now"
+nm -D "$work/deb/usr/bin/quillbox" | grep -q '_chk@' || fail "the program uses no fortified functions"
+rm -rf "$work/deb"
 stage "lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
