@@ -104,7 +104,7 @@ bool CardView::Snapshot::operator==(const Snapshot& o) const
 CardView::CardView(wxFrame* mainFrame)
     : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, FirstSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "cardView"),
-      m_poll(this)
+      m_placing(this)
 {
     m_canvas = new wxScrolledCanvas(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE, "cardCanvas");
@@ -122,14 +122,17 @@ CardView::CardView(wxFrame* mainFrame)
         if (IsShown())
             Sync();
     });
-    Bind(wxEVT_TIMER, &CardView::OnPoll, this);
+    // Told of every change by the events that make it: after each batch of events the
+    // program has handled, the card is compared with the label; while nothing happens,
+    // nothing runs.
+    Bind(wxEVT_IDLE, &CardView::OnIdle, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishPlacing(); });
     Bind(wxEVT_CHAR_HOOK, &CardView::OnCharHook, this);
-    m_poll.Start(PollMilliseconds);
 }
 
 CardView::~CardView()
 {
-    m_poll.Stop();
+    m_placing.Stop();
     if (m_placed)
         RememberPlace();
 }
@@ -194,10 +197,11 @@ void CardView::Place()
     const wxRect place = CardViewPlacement::Place(input);
     SetSize(place);
     // The window manager puts a utility window where it likes when it first maps it:
-    // the poll moves it there once it is on the screen.
+    // it is moved there once it is on the screen, trying for a second at most.
     m_pendingPlace = place;
     m_placeAttempts = 0;
     m_placed = true;
+    m_placing.Start(PlacingMilliseconds);
 }
 
 void CardView::RememberPlace() const
@@ -451,7 +455,12 @@ void CardView::Forget()
 
 void CardView::FinishPlacing()
 {
-    if (!m_pendingPlace || !IsShown())
+    if (!m_pendingPlace)
+    {
+        m_placing.Stop();
+        return;
+    }
+    if (!IsShown())
         return;
     // The main frame still finding its own place (it centres itself once framed at start):
     // the place is worked out again beside where it is now.
@@ -475,6 +484,7 @@ void CardView::FinishPlacing()
     if (now == m_pendingPlace->GetPosition() || ++m_placeAttempts > 20)
     {
         m_pendingPlace.reset();
+        m_placing.Stop();
         return;
     }
 #ifdef __WXGTK__
@@ -484,11 +494,12 @@ void CardView::FinishPlacing()
 #endif
 }
 
-void CardView::OnPoll(wxTimerEvent&)
+void CardView::OnIdle(wxIdleEvent& event)
 {
+    event.Skip();
     FinishPlacing();
     // GTK may mark the window shown again when a late map arrives, without a call
-    // to Show(): so the poll asks each time instead of being started and stopped.
+    // to Show(): so this asks each time.
     if (IsShown())
         Sync();
     else if (m_drawn)

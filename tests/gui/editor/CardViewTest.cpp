@@ -97,7 +97,7 @@ protected:
     // The bitmap after the view has caught up with the label.
     wxImage Settled()
     {
-        Pump(2 * CardView::PollMilliseconds);
+        Pump(100);
         view->Sync();
         return Pixels(view->GetCardBitmap());
     }
@@ -177,7 +177,7 @@ TEST_F(CardViewTest, TypingChangesTheCardWhereTheEntryIsDrawnAndNothingElse)
     sim.Text("Wild");
     ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Wild"; }));
     ASSERT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), before); }))
-        << "the poll picks the typing up by itself";
+        << "the card view picks the typing up by itself";
     const wxImage after = Settled();
 
     // Only the first front row changed: the row's box on the bitmap holds every change.
