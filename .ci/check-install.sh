@@ -216,8 +216,8 @@ diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | s
 # Built with Debian's hardening: relocations bound at start, fortified functions.
 mkdir -p "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
-readelf -d "$work/deb/usr/bin/quillbox" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now"
-nm -D "$work/deb/usr/bin/quillbox" | grep -q '_chk@' || fail "the program uses no fortified functions"
+grep -q 'BIND_NOW' <<<"$(readelf -d "$work/deb/usr/bin/quillbox")" || fail "the program is not linked with -z now"
+grep -q '_chk@' <<<"$(nm -D "$work/deb/usr/bin/quillbox")" || fail "the program uses no fortified functions"
 rm -rf "$work/deb"
 stage "lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"

@@ -38,6 +38,8 @@ public:
     const VVersionInfo& GetVersionInfo() const override { return m_versionInfo; }
     // The recovery snapshots of unsaved labels (null before start-up and after exit).
     RecoveryKeeper* GetRecovery() const { return m_recovery.get(); }
+    // The program's presence on the session bus (null before start-up and after exit).
+    const DesktopActivation* GetDesktopActivation() const { return m_desktop.get(); }
 
     // A setting from the "/settings" group of the configuration store, or the default
     // when it is not there (settings are read, never written, by the program).

@@ -3,6 +3,7 @@
 
 #include "tests/gui/GuiTest.h"
 
+#include "app/DesktopActivation.h"
 #include "editor/LabelMenus.h"
 #include "app/About.h"
 #include "editor/CardView.h"
@@ -17,6 +18,7 @@
 #include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stockitem.h>
 #include <wx/stattext.h>
@@ -92,6 +94,62 @@ void PrintToolkitTexts()
     fields->GetFieldsFrame()->Field(Entry::FrontLeft(0))->SetValue("Song 3:45");
     std::cout << "saved: " << doc->OnSaveDocument(wxString::FromUTF8(target)) << "\n";
     std::cout.flush();
+}
+
+// Notes the text of each message box and answers it.
+class NoteMessages : public wxModalDialogHook
+{
+public:
+    NoteMessages() { Register(); }
+    ~NoteMessages() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = wxDynamicCast(dialog, wxMessageDialog))
+        {
+            std::cout << "message: " << box->GetMessage().utf8_string() << "\n";
+            std::cout.flush();
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Calls the program itself over the session bus, as the desktop does, and answers
+// what it says: Open with a label, a damaged one and one on another computer (QB_GOOD,
+// QB_BAD), Activate, and the actions "new-label" and an unknown one.
+void CallOverTheBus()
+{
+    const DesktopActivation* desktop = wxGetApp().GetDesktopActivation();
+    std::cout << "owns its name: " << guitest::WaitFor([&] { return desktop && desktop->OwnsName(); }, 10000)
+              << "\n";
+    std::cout.flush();
+    NoteMessages messages;
+    const auto call = [](const wxString& method, const wxString& arguments) {
+        const wxString command = "gdbus call --session --dest example.corvantis.Quillbox --object-path "
+                                 "/example/corvantis/Quillbox --method org.freedesktop.Application." +
+                                 method + " " + arguments;
+        wxArrayString output, errors;
+        const long rc = wxExecute(command, output, errors);
+        guitest::Pump(500);
+        return rc;
+    };
+    const auto uri = [](const char* name) { return "file://" + wxString::FromUTF8(std::getenv(name)); };
+    const long open = call("Open", "\"['" + uri("QB_GOOD") + "', '" + uri("QB_BAD") +
+                                       "', 'sftp://tapes.example/side-b.lbl']\" \"{}\"");
+    std::cout << "open: " << open << "\n";
+    for (wxDocument* doc : wxGetApp().GetDocManager()->GetDocumentsVector())
+        std::cout << "label: " << doc->GetFilename().utf8_string() << "\n";
+    std::cout << "activate: " << call("Activate", "\"{}\"") << "\n";
+    const size_t before = wxGetApp().GetDocManager()->GetDocumentsVector().size();
+    const long action = call("ActivateAction", "new-label \"[]\" \"{}\"");
+    std::cout << "new-label: " << action << ", labels added: "
+              << wxGetApp().GetDocManager()->GetDocumentsVector().size() - before << "\n";
+    std::cout << "unknown action refused: " << (call("ActivateAction", "print-all \"[]\" \"{}\"") != 0) << "\n";
+    std::cout.flush();
+    wxGetApp().GetDocManager()->CloseDocuments(true);
 }
 
 void PrintFileMenu()
@@ -277,6 +335,8 @@ int RunAppScenario(const std::string& name)
         PrintMenus();
     else if (name == "toolkit-texts")
         PrintToolkitTexts();
+    else if (name == "desktop-bus")
+        CallOverTheBus();
     else if (name == "accessible-names")
         wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     else if (name == "card-view-quit")

@@ -445,3 +445,35 @@ TEST(PreviewWindow, TakesTheFocusSoEscapeClosesIt)
     wxGetApp().GetDocManager()->CloseDocuments(true);
     Pump(100);
 }
+
+// The program on a session bus of its own, called as the desktop calls it: Open opens
+// the labels as File > Open does, with the reader's message for a damaged one and a
+// message for one that is not on this computer; Activate answers; the desktop entry's
+// action "new-label" starts a label, an unknown action is refused.
+TEST(DesktopBus, OpenActivateAndActionsFromTheDesktop)
+{
+    TempDir home;
+    const wxString good = home.File("side a.lbl"), bad = home.File("damaged.lbl");
+    WriteFile(good, "<label><title><left>Side A</left></title></label>");
+    WriteFile(bad, "<label><title>");
+    ScenarioLaunch launch;
+    launch.wrapper = {"dbus-run-session", "--"};
+    std::string out;
+    ASSERT_EQ(RunScenario("desktop-bus", home.Path(),
+                          {"QB_GOOD=" + good.utf8_string(), "QB_BAD=" + bad.utf8_string()}, &out, launch),
+              0)
+        << out;
+    EXPECT_NE(out.find("owns its name: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("open: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("label: " + good.utf8_string() + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("label: " + bad.utf8_string() + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: This is not a correct Cassette Label.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: Only labels on this computer can be opened:\nsftp://tapes.example/side-b.lbl\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("activate: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("new-label: 0, labels added: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("unknown action refused: 1\n"), std::string::npos) << out;
+    // Recent files: the label opened from the bus is there, as after File > Open.
+    EXPECT_NE(ReadFile(home.File(".Cassette")).find("file1=" + good.utf8_string()), std::string::npos);
+}
