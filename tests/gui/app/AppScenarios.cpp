@@ -13,6 +13,7 @@
 
 #include <clocale>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <wx/docview.h>
@@ -268,6 +269,22 @@ void CardViewAtStart()
         std::cout << "card view at " << view.x << " " << view.y << " " << view.width << " " << view.height << "\n"
                   << "main controls at " << main.x << " " << main.y << " " << main.width << " "
                   << controlsBottom - main.y << "\n";
+        // QB_MOVE_VIEW "x y": dragged there by the user before the program is left.
+        if (const char* to = std::getenv("QB_MOVE_VIEW"))
+        {
+            int x = 0, y = 0;
+            if (std::sscanf(to, "%d %d", &x, &y) == 2)
+            {
+                gtk_window_move(GTK_WINDOW(frame->GetCardView()->GetHandle()), x, y);
+                guitest::WaitFor([&] {
+                    const GdkRectangle now = framed(frame->GetCardView());
+                    return now.x == x && now.y == y;
+                });
+                guitest::Pump(300);
+                const GdkRectangle now = framed(frame->GetCardView());
+                std::cout << "card view moved to " << now.x << " " << now.y << "\n";
+            }
+        }
     }
     std::cout.flush();
 }

@@ -348,14 +348,17 @@ TEST(CardViewMenu, ItsPlaceSurvivesExitAndNeverCoversTheMainFramesControls)
 {
     TempDir home;
     std::string out;
-    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1"}, &out), 0) << out;
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1", "QB_MOVE_VIEW=1150 640"}, &out), 0) << out;
     const wxRect first = RectAfter(out, "card view at ");
     const wxRect controls = RectAfter(out, "main controls at ");
     ASSERT_FALSE(controls.IsEmpty()) << out;
     EXPECT_FALSE(first.Intersects(controls)) << out;
     {
         wxFileConfig store(wxString(), wxString(), home.File(".Cassette"), wxString(), wxCONFIG_USE_LOCAL_FILE);
-        EXPECT_TRUE(store.HasEntry("/CardViewWindow/X")) << "not kept at File > Exit";
+        // Where the user dragged it, kept when File > Exit ended the program.
+        EXPECT_NE(out.find("card view moved to 1150 640\n"), std::string::npos) << out;
+        EXPECT_EQ(store.ReadLong("/CardViewWindow/X", -1), 1150) << "not kept at File > Exit";
+        EXPECT_EQ(store.ReadLong("/CardViewWindow/Y", -1), 640) << "not kept at File > Exit";
         // As if the user had dragged it over the main frame's top left corner.
         store.Write("/CardViewWindow/X", long(controls.x));
         store.Write("/CardViewWindow/Y", long(controls.y));
