@@ -43,6 +43,7 @@ test_packages=(
   xauth
   openbox
   dbus                    # the accessibility test reads the tree over D-Bus (AT-SPI)
+  libglib2.0-bin          # gio and gdbus: labels opened over the session bus as the desktop does
   at-spi2-core
   gir1.2-atspi-2.0
   python3-gi
