@@ -39,32 +39,32 @@ const Row fileRows[] = {
     {wxID_SAVEAS, wxTRANSLATE("Save &As..."), wxTRANSLATE("Save Label as new name"),
      "filesaveas.xpm", Kind::Normal, false},
     {wxID_CLOSE, wxTRANSLATE("&Close"), wxTRANSLATE("Close document"), nullptr, Kind::Normal, true},
-    {wxID_CLOSE_ALL, wxTRANSLATE("Close All"), wxTRANSLATE("Close All Labels"), nullptr, Kind::Normal, false},
+    {wxID_CLOSE_ALL, wxTRANSLATE("Close A&ll"), wxTRANSLATE("Close All Labels"), nullptr, Kind::Normal, false},
     {wxID_REMOVE, wxTRANSLATE("&Remove..."), wxTRANSLATE("Delete existing label design"),
      "delete.xpm", Kind::Normal, false},
     {wxID_PRINT, wxTRANSLATE("&Print..."), wxTRANSLATE("Print the selected label"), "print.xpm", Kind::Normal, false},
-    {wxID_PREVIEW, wxTRANSLATE("Print Preview..."), wxTRANSLATE("Print-preview the current file."),
+    {wxID_PREVIEW, wxTRANSLATE("Print Pre&view..."), wxTRANSLATE("Print-preview the current file."),
      "preview.xpm", Kind::Normal, false},
-    {Cmd::ExportPdf, wxTRANSLATE("Export as PDF..."), wxTRANSLATE("Save the label's page as a PDF file"),
+    {Cmd::ExportPdf, wxTRANSLATE("&Export as PDF..."), wxTRANSLATE("Save the label's page as a PDF file"),
      nullptr, Kind::Normal, false},
-    {Cmd::PrintSheet, wxTRANSLATE("Print Sheet..."),
+    {Cmd::PrintSheet, wxTRANSLATE("Print S&heet..."),
      wxTRANSLATE("Print or export up to four open labels on one sheet"), nullptr, Kind::Normal, false},
-    {Cmd::ImportTrackList, wxTRANSLATE("Import Track List..."),
+    {Cmd::ImportTrackList, wxTRANSLATE("&Import Track List..."),
      wxTRANSLATE("Fill the front track lists from a playlist, a CUE sheet, a text file or audio files"), nullptr,
      Kind::Normal, false},
-    {Cmd::LookUpAlbum, wxTRANSLATE("Look Up Album..."),
+    {Cmd::LookUpAlbum, wxTRANSLATE("Look &Up Album..."),
      wxTRANSLATE("Fill the label from an album found on MusicBrainz, with its cover"), nullptr, Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {wxID_EXIT, wxTRANSLATE("Exit..."), wxTRANSLATE("Leave program"), "quit.xpm", Kind::Normal, false},
+    {wxID_EXIT, wxTRANSLATE("E&xit..."), wxTRANSLATE("Leave program"), "quit.xpm", Kind::Normal, false},
 };
 
 const Row editRows[] = {
-    {wxID_CUT, wxTRANSLATE("Cut"), wxTRANSLATE("Remove entry to the clipboard"), "cut.xpm", Kind::Normal, false},
-    {wxID_COPY, wxTRANSLATE("Copy"), wxTRANSLATE("Copy entry to the clipboard"), "copy.xpm", Kind::Normal, false},
-    {wxID_PASTE, wxTRANSLATE("Paste"), wxTRANSLATE("Paste clipboard to entry"), "paste.xpm", Kind::Normal, false},
-    {wxID_UP, wxTRANSLATE("Move up"), wxTRANSLATE("Delete entry and move following entries up"),
+    {wxID_CUT, wxTRANSLATE("Cu&t"), wxTRANSLATE("Remove entry to the clipboard"), "cut.xpm", Kind::Normal, false},
+    {wxID_COPY, wxTRANSLATE("&Copy"), wxTRANSLATE("Copy entry to the clipboard"), "copy.xpm", Kind::Normal, false},
+    {wxID_PASTE, wxTRANSLATE("&Paste"), wxTRANSLATE("Paste clipboard to entry"), "paste.xpm", Kind::Normal, false},
+    {wxID_UP, wxTRANSLATE("&Move up"), wxTRANSLATE("Delete entry and move following entries up"),
      "up.xpm", Kind::Normal, false},
-    {wxID_DOWN, wxTRANSLATE("Move Down"), wxTRANSLATE("Move all entries down"), "down.xpm", Kind::Normal, false},
+    {wxID_DOWN, wxTRANSLATE("Move &Down"), wxTRANSLATE("Move all entries down"), "down.xpm", Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     // The label's history renames these after the step they take back or do again.
     {wxID_UNDO, wxTRANSLATE("&Undo\tCtrl+Z"), wxTRANSLATE("Undo the last change"), nullptr, Kind::Normal, false},
@@ -73,49 +73,49 @@ const Row editRows[] = {
 };
 
 const Row formatRows[] = {
-    {Cmd::Font, wxTRANSLATE("Font"), "", "stock_font-16.png", Kind::Normal, false},
-    {wxID_BOLD, wxTRANSLATE("Bold"), "", "stock_text_bold-16.png", Kind::Normal, false},
-    {wxID_ITALIC, wxTRANSLATE("Italic"), "", "stock_text_italic-16.png", Kind::Normal, false},
-    {wxID_UNDERLINE, wxTRANSLATE("Underline"), "", "stock_text_underlined-16.png", Kind::Normal, false},
+    {Cmd::Font, wxTRANSLATE("&Font"), "", "stock_font-16.png", Kind::Normal, false},
+    {wxID_BOLD, wxTRANSLATE("&Bold"), "", "stock_text_bold-16.png", Kind::Normal, false},
+    {wxID_ITALIC, wxTRANSLATE("&Italic"), "", "stock_text_italic-16.png", Kind::Normal, false},
+    {wxID_UNDERLINE, wxTRANSLATE("&Underline"), "", "stock_text_underlined-16.png", Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {wxID_JUSTIFY_LEFT, wxTRANSLATE("Align Left"), "", "stock_text_left-16.png", Kind::Normal, false},
-    {wxID_JUSTIFY_CENTER, wxTRANSLATE("Align Centre"), "", "stock_text_center-16.png", Kind::Normal, false},
-    {wxID_JUSTIFY_RIGHT, wxTRANSLATE("Align Right"), "", "stock_text_right-16.png", Kind::Normal, false},
+    {wxID_JUSTIFY_LEFT, wxTRANSLATE("Align &Left"), "", "stock_text_left-16.png", Kind::Normal, false},
+    {wxID_JUSTIFY_CENTER, wxTRANSLATE("Align &Centre"), "", "stock_text_center-16.png", Kind::Normal, false},
+    {wxID_JUSTIFY_RIGHT, wxTRANSLATE("Align &Right"), "", "stock_text_right-16.png", Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::FitEntries, wxTRANSLATE("Fit Long Entries"),
+    {Cmd::FitEntries, wxTRANSLATE("Fit Long &Entries"),
      wxTRANSLATE("Print an entry wider than its box smaller, and cut it if it still does not fit"), nullptr,
      Kind::EditorCheck, false},
-    {Cmd::CropPictures, wxTRANSLATE("Keep Picture Proportions"),
+    {Cmd::CropPictures, wxTRANSLATE("&Keep Picture Proportions"),
      wxTRANSLATE("Fill each picture's place at the picture's own proportions, cropped instead of stretched"),
      nullptr, Kind::EditorCheck, false},
-    {Cmd::PrintFooter, wxTRANSLATE("Print Footer"), wxTRANSLATE("Print the version and credit line under the card"),
+    {Cmd::PrintFooter, wxTRANSLATE("&Print Footer"), wxTRANSLATE("Print the version and credit line under the card"),
      nullptr, Kind::EditorCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::ApplyStyleToList, wxTRANSLATE("Apply Style to List"),
+    {Cmd::ApplyStyleToList, wxTRANSLATE("&Apply Style to List"),
      wxTRANSLATE("Give the focused entry's font, colour and alignment to every entry of its list"), nullptr,
      Kind::Normal, false},
-    {Cmd::ApplyStyleToTracks, wxTRANSLATE("Apply Style to All Tracks"),
+    {Cmd::ApplyStyleToTracks, wxTRANSLATE("Apply Style to All &Tracks"),
      wxTRANSLATE("Give the focused entry's font, colour and alignment to all 72 track entries"), nullptr,
      Kind::Normal, false},
 };
 
 const Row optionRows[] = {
-    {Cmd::FullSheet, wxTRANSLATE("Full Sheet"), wxTRANSLATE("Select full size back of label"),
+    {Cmd::FullSheet, wxTRANSLATE("&Full Sheet"), wxTRANSLATE("Select full size back of label"),
      nullptr, Kind::Check, false},
-    {Cmd::DatLabel, wxTRANSLATE("DAT Label"), wxTRANSLATE("Select DAT Label size"), nullptr, Kind::EditorCheck, false},
+    {Cmd::DatLabel, wxTRANSLATE("&DAT Label"), wxTRANSLATE("Select DAT Label size"), nullptr, Kind::EditorCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::TopLeft, wxTRANSLATE("Top Left"), "", "top-left-16.png", Kind::EditorCheck, false},
-    {Cmd::TopRight, wxTRANSLATE("Top Right"), "", "top-right-16.png", Kind::EditorCheck, false},
-    {Cmd::BottomLeft, wxTRANSLATE("Bottom Left"), "", "bottom-left-16.png", Kind::EditorCheck, false},
-    {Cmd::BottomRight, wxTRANSLATE("Bottom Right"), "", "bottom-right-16.png", Kind::EditorCheck, false},
+    {Cmd::TopLeft, wxTRANSLATE("&Top Left"), "", "top-left-16.png", Kind::EditorCheck, false},
+    {Cmd::TopRight, wxTRANSLATE("Top &Right"), "", "top-right-16.png", Kind::EditorCheck, false},
+    {Cmd::BottomLeft, wxTRANSLATE("&Bottom Left"), "", "bottom-left-16.png", Kind::EditorCheck, false},
+    {Cmd::BottomRight, wxTRANSLATE("B&ottom Right"), "", "bottom-right-16.png", Kind::EditorCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::PrinterCalibration, wxTRANSLATE("Printer calibration..."),
+    {Cmd::PrinterCalibration, wxTRANSLATE("&Printer calibration..."),
      wxTRANSLATE("Correct where and how large a printer prints"), nullptr, Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::CardView, wxTRANSLATE("Card View\tF8"), wxTRANSLATE("Show or hide the live view of the label's card"),
+    {Cmd::CardView, wxTRANSLATE("Card &View\tF8"), wxTRANSLATE("Show or hide the live view of the label's card"),
      nullptr, Kind::WindowCheck, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
-    {Cmd::CheckLabel, wxTRANSLATE("Check Label..."), wxTRANSLATE("List what would spoil the printed card"), nullptr,
+    {Cmd::CheckLabel, wxTRANSLATE("&Check Label..."), wxTRANSLATE("List what would spoil the printed card"), nullptr,
      Kind::Normal, false},
 };
 
@@ -129,7 +129,7 @@ bool Listed(const int* begin, const int* end, int id)
 }
 
 const Row helpRows[] = {
-    {wxID_ABOUT, wxTRANSLATE("About..."), "", "help.xpm", Kind::Normal, false},
+    {wxID_ABOUT, wxTRANSLATE("&About..."), "", "help.xpm", Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {Cmd::CheckForUpdates, wxTRANSLATE("Check for &updates"),
      wxTRANSLATE("Check the web for new version of this program."), nullptr, Kind::Normal, false},
@@ -220,7 +220,7 @@ wxMenuBar* BuildLabelMenuBar(MenuBarKind kind, wxMenu** fileMenu, wxMenu** optio
     bar->Append(edit, _("&Edit"));
     bar->Append(BuildMenu(formatRows, kind, true), _("F&ormat"));
     wxMenu* options = BuildMenu(optionRows, kind, true);
-    bar->Append(options, _("Options"));
+    bar->Append(options, _("O&ptions"));
     bar->Append(BuildMenu(helpRows, kind, false), _("&Help"));
     if (fileMenu)
         *fileMenu = file;
