@@ -379,7 +379,9 @@ std::vector<bool> PictureLoad::Finish(std::vector<wxImage>& pictures)
     {
         s.StartWaiting();
         s.Poll(WaitTickMs);
-        if (wait && !wait->Waiting(count - unfinished(), count))
+        // Only while pictures are still coming: the wait's dialog ends with the loading.
+        const size_t still = unfinished();
+        if (wait && still > 0 && !wait->Waiting(count - still, count))
             s.Cancel();
     }
     wait.reset();

@@ -25,7 +25,7 @@ public:
             wxWindow* focus = wxWindow::FindFocus();
             wxWindow* parent = focus ? wxGetTopLevelParent(focus) : wxTheApp->GetTopWindow();
             m_dialog = std::make_unique<wxProgressDialog>(_("Loading Pictures"), message, int(total), parent,
-                                                          wxPD_APP_MODAL | wxPD_CAN_ABORT);
+                                                          wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
         }
         return m_dialog->Update(int(std::min(loaded, total)), message);
     }

@@ -349,6 +349,32 @@ TEST_F(PictureHelperTest, TheWaitIsToldAndCanCancel)
     EXPECT_TRUE(load.log.empty()) << "cancelled pictures get no message: " << load.log;
 }
 
+// The wait hears of pictures still loading only: told that all were loaded, a progress
+// dialog at its end would wait for the user to close it.
+TEST_F(PictureHelperTest, TheWaitIsNeverToldThatEverythingIsLoaded)
+{
+    struct Recording : PictureWait
+    {
+        std::vector<std::pair<size_t, size_t>>* calls;
+        explicit Recording(std::vector<std::pair<size_t, size_t>>* c) : calls(c) {}
+        bool Waiting(size_t loaded, size_t total) override
+        {
+            calls->emplace_back(loaded, total);
+            return true;
+        }
+    };
+    std::vector<std::pair<size_t, size_t>> calls;
+    SetPictureWaitMaker([&]() -> std::unique_ptr<PictureWait> { return std::make_unique<Recording>(&calls); });
+    PictureReaders readers(Script("slow", "while :; do sleep 0.5; printf 'P\\t1\\t1\\t0\\t-\\n\\001\\002\\003'; done"),
+                           5000);
+    const Loaded load = Load(readers, {Good(), Good("other.png")});
+    SetPictureWaitMaker({});
+    EXPECT_EQ(load.loaded, std::vector<bool>(2, true)) << load.log;
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls)
+        EXPECT_LT(call.first, call.second) << call.first << " of " << call.second;
+}
+
 // A JPEG file decoded in bands on several threads of the helper gives the picture that
 // one decoding gives; the bands are given only where processors would be idle.
 TEST_F(PictureHelperTest, BandsOfAPictureDecodeToThePictureWhole)
