@@ -16,6 +16,7 @@ protected:
 
 private:
     void OnPreviewLabel(wxCommandEvent& event);
+    void OnPrintLabel(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

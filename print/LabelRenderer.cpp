@@ -5,6 +5,8 @@
 #include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -57,6 +59,7 @@ void LabelRenderer::Draw()
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     const LayoutRect& card = m_layout.card;
     m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
+    KeepLeftEdgeOnPage();
     for (const LayoutLine& line : m_layout.Lines())
         m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
 
@@ -152,6 +155,31 @@ void LabelRenderer::DrawFooter()
     m_dc.DrawText(VersionLine(), m_layout.footerLeftX, m_layout.footerY);
     const wxString credit = FooterCredit();
     m_dc.DrawText(credit, m_layout.FooterRightX(m_dc.GetTextExtent(credit).x), m_layout.footerY);
+}
+
+void LabelRenderer::KeepLeftEdgeOnPage()
+{
+    // A card at the context's very left edge (X0 = 0 on a borderless page) would lose
+    // the outer half of its left line: that line is drawn again, half its width in.
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    m_dc.GetUserScale(&scaleX, &scaleY);
+    const LayoutRect& card = m_layout.card;
+    const int left = m_dc.LogicalToDeviceX(card.x);
+    const int pen = std::max(1, int(std::lround(scaleX)));
+    if (left < 0 || left >= (pen + 1) / 2)
+        return;
+    const int top = m_dc.LogicalToDeviceY(card.y);
+    const int bottom = m_dc.LogicalToDeviceY(card.y + card.height - 1);
+    const wxMappingMode mode = m_dc.GetMapMode();
+    m_dc.SetMapMode(wxMM_TEXT);
+    m_dc.SetUserScale(1.0, 1.0);
+    m_dc.SetPen(wxPen(*wxBLACK, pen, wxPENSTYLE_SOLID));
+    const int x = m_dc.DeviceToLogicalX(left + pen / 2);
+    m_dc.DrawLine(x, m_dc.DeviceToLogicalY(top), x, m_dc.DeviceToLogicalY(bottom));
+    m_dc.SetMapMode(mode);
+    m_dc.SetUserScale(scaleX, scaleY);
+    m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
 }
 
 void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect)

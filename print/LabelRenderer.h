@@ -59,6 +59,7 @@ private:
     void DrawEntry(const TextPlacement& placement);
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
+    void KeepLeftEdgeOnPage();
     const FieldStyle& StyleOf(int entry) const;
 
     wxDC& m_dc;

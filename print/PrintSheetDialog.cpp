@@ -235,7 +235,8 @@ void PrintSheetDialog::PrintSheet()
     SheetPrintout printout(m_labels, m_slots, _("Sheet"));
     printout.SetCalibrations(m_calibrations);
     wxPrinter printer(&data);
-    if (printer.Print(this, &printout, true))
+    const PrintJobName name(_("Sheet"));
+    if (printer.Print(this, &printout, true) && !printout.WasCancelled())
     {
         // The next print and the preview start from the printer just chosen.
         m_printData = printer.GetPrintDialogData().GetPrintData();

@@ -5,6 +5,7 @@ list(APPEND QB_CORE_SOURCES
   print/CardHitTest.cpp
   print/PrinterCalibration.cpp
   print/SheetLayout.cpp
+  print/CardFit.cpp
 )
 list(APPEND QB_GUI_SOURCES
   print/LabelRenderer.cpp
@@ -15,4 +16,5 @@ list(APPEND QB_GUI_SOURCES
   print/PrinterCalibrationDialog.cpp
   print/SheetPrintout.cpp
   print/PrintSheetDialog.cpp
+  print/CutCardWarning.cpp
 )

@@ -250,3 +250,26 @@ TEST_F(PdfExportTest, CommandReportsAFailureWithAMessage)
     wxDir::GetAllFiles(dir.Path(), &files, wxEmptyString, wxDIR_FILES);
     EXPECT_EQ(files.size(), 1u) << "only the pipe";
 }
+
+// A card at X0 = 0 on the borderless page keeps its left line whole: the line lies
+// inside the page, a point wide, instead of half of it past the paper's edge.
+TEST_F(PdfExportTest, LeftOutlineAtThePagesEdgeStaysWholeOnThePage)
+{
+    LabelSetup::Layout(doc, [](LayoutOptions& l) { l.topLeft = true; });
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    const wxString pdf = dir.File("edge.pdf");
+    ExportByCommand(pdf, 0, 0);
+    const printtest::Raster page = printtest::Rasterize(pdf, 1152);
+    ASSERT_TRUE(page.IsOk());
+    const double p = page.pixelsPerPoint;
+    // Down the middle of the left edge, the first point is dark (to a device pixel of
+    // the export's 300 dpi).
+    int light = 0, total = 0;
+    for (int y = int(100 * p); y < int(300 * p); y += 7)
+        for (int x = 0; x < int(0.9 * p); ++x, ++total)
+            if (page.At(x, y).Red() > 128)
+                ++light;
+    EXPECT_EQ(light, 0) << "of " << total;
+    // And no wider than the other lines: light again past the first point.
+    EXPECT_GT(page.At(int(1.5 * p), int(200 * p)).Red(), 128);
+}

@@ -6,6 +6,7 @@
 #include "tests/gui/PrintOutput.h"
 
 #include "editor/LabelMenus.h"
+#include "print/CutCardWarning.h"
 #include "print/PrintSheetDialog.h"
 #include "print/PrintableArea.h"
 #include "print/PrinterCalibration.h"
@@ -67,7 +68,8 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<wxGtkPrintDialog*>(dialog))
+        // The cut-card warning goes on to the fixture's answer.
+        if (dynamic_cast<wxGtkPrintDialog*>(dialog) || dynamic_cast<CutCardWarning*>(dialog))
             return wxID_NONE;
         return wxTestingModalHook::Enter(dialog);
     }
@@ -260,6 +262,8 @@ protected:
 
     std::vector<LabelDocument*> labels;
     guitest::TempDir dir;
+    // The right-hand cards reach past the "Margins" queue's printable area: printed anyway.
+    printtest::CutWarningAnswer cutWarnings;
 };
 
 TEST_F(PrintSheetTest, DialogStartsFromTheLabelsCornersAndOffersNormalLabelsOnly)
