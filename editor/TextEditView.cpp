@@ -8,6 +8,7 @@
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "label/LabelHistory.h"
+#include "print/CutCardWarning.h"
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
 #include "print/PdfExport.h"
@@ -109,8 +110,21 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
     const wxString papers[] = {_("A4"), _("US Letter")};
     wxSingleChoiceDialog paper(parent, _("Paper:"), _("Export as PDF"), 2, papers);
     const wxPaperSize setUp = wxDocManager::GetDocumentManager()->GetPageSetupDialogData().GetPrintData().GetPaperId();
-    paper.SetSelection(setUp == wxPAPER_LETTER ? 1 : 0);
+    RunningProgram* program = RunningProgram::Get();
+    wxConfigBase* config = program ? program->GetConfig() : nullptr;
+    paper.SetSelection(StartingExportPaper(setUp, config) == PdfPaper::Letter ? 1 : 0);
     if (paper.ShowModal() != wxID_OK)
+        return;
+    const PdfPaper chosen = paper.GetSelection() == 1 ? PdfPaper::Letter : PdfPaper::A4;
+    RememberExportPaper(config, chosen);
+
+    // A card that leaves the paper is exported only when the user says so.
+    const LabelLayout layout = LabelLayout::Compute(LabelRenderer::LayoutInput(*GetLabelDocument()));
+    if (!CutCardWarning::Confirm(parent,
+                                 CutCardsMessage({{GetDocument()->GetUserReadableName(),
+                                                   CardCuts(layout.card, PdfPage(chosen))}},
+                                                 true),
+                                 true))
         return;
 
     // The printout as printing makes it, but uncalibrated: a PDF is not a printer.
@@ -119,8 +133,7 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
         return;
     wxStaticCast(printout.get(), MyPrintOut)->SetCalibrations(nullptr);
     wxString error;
-    if (!ExportPdf(*printout, files.GetPath(), paper.GetSelection() == 1 ? PdfPaper::Letter : PdfPaper::A4,
-                   &error))
+    if (!ExportPdf(*printout, files.GetPath(), chosen, &error))
         wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), files.GetPath(), error),
                      _("Export as PDF"), wxOK | wxICON_ERROR, parent);
 }

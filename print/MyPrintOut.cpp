@@ -109,14 +109,15 @@ void MyPrintOut::OnPreparePrinting()
     wxDC* dc = GetDC();
     if (IsPreview() || !dc)
         return;
+    // GTK's export to a PDF names no printer: its caller checks the paper itself.
+    const wxString printer = PrintJobPrinter(*dc);
     const std::optional<PaperArea> paper = PrintJobPaper(*dc);
-    if (!paper)
+    if (!paper || printer.empty())
         return;
     m_printedPaper = paper;
     PrinterCalibration calibration;
     if (m_calibrations)
-        if (const wxString printer = PrintJobPrinter(*dc); !printer.empty())
-            calibration = CalibrationStore::Load(*m_calibrations, printer);
+        calibration = CalibrationStore::Load(*m_calibrations, printer);
     std::vector<NamedCardCuts> cards;
     for (const PlacedCard& placed : CardsOnPage())
         cards.push_back({placed.name, CardCuts(placed.card, *paper, calibration)});

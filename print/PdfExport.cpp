@@ -1,8 +1,11 @@
 #include "print/PdfExport.h"
 
 #include "label/SafeFile.h"
+#include "print/PrintableArea.h"
 
+#include <cairo-pdf.h>
 #include <gtk/gtk.h>
+#include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/gtk/print.h>
@@ -20,6 +23,11 @@ struct ExportJob
 void OnBeginPrint(GtkPrintOperation* operation, GtkPrintContext* context, gpointer data)
 {
     auto* job = static_cast<ExportJob*>(data);
+    // The PDF's title: what a viewer shows and a print shop files it under.
+    cairo_surface_t* surface = cairo_get_target(gtk_print_context_get_cairo_context(context));
+    if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_PDF)
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                       PdfTitle(job->printout->GetTitle()).utf8_str());
     job->printer->BeginPrint(job->printout, operation, context);
 }
 
@@ -104,4 +112,47 @@ bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxStr
     }
     wxRemoveFile(scratch);
     return ok && SaveFileAtomically(path, bytes, error);
+}
+
+namespace
+{
+constexpr const char* ExportPaperKey = "/Export/Paper";
+} // namespace
+
+PdfPaper StartingExportPaper(wxPaperSize setUp, wxConfigBase* config)
+{
+    if (setUp == wxPAPER_LETTER)
+        return PdfPaper::Letter;
+    if (setUp == wxPAPER_A4)
+        return PdfPaper::A4;
+    if (config)
+    {
+        const wxString last = config->Read(ExportPaperKey, wxString());
+        if (last == "Letter")
+            return PdfPaper::Letter;
+        if (last == "A4")
+            return PdfPaper::A4;
+    }
+    return DefaultPrintPaper() == wxPAPER_LETTER ? PdfPaper::Letter : PdfPaper::A4;
+}
+
+void RememberExportPaper(wxConfigBase* config, PdfPaper paper)
+{
+    if (!config)
+        return;
+    config->Write(ExportPaperKey, paper == PdfPaper::Letter ? "Letter" : "A4");
+    config->Flush();
+}
+
+PaperArea PdfPage(PdfPaper paper)
+{
+    return paper == PdfPaper::Letter ? PaperArea{612, 792, {}} : PaperArea{595.28, 841.89, {}};
+}
+
+wxString PdfTitle(const wxString& printoutTitle)
+{
+    wxString title = printoutTitle;
+    if (title.Lower().EndsWith(".lbl"))
+        title.RemoveLast(4);
+    return title;
 }

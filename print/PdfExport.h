@@ -4,8 +4,12 @@
 // GTK's PDF export, so it is the very page a printer gets, with text as text,
 // embedded fonts and pictures resampled at ExportDpi.
 
+#include "print/CardFit.h"
+
+#include <wx/defs.h>
 #include <wx/string.h>
 
+class wxConfigBase;
 class wxPrintout;
 
 enum class PdfPaper
@@ -33,3 +37,15 @@ bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper
 // or nothing: the file is replaced only once the whole PDF was made. False with
 // *error saying why otherwise.
 bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error);
+
+// The paper an export starts from: the print setup's `setUp` when it names A4 or US
+// Letter, else the one chosen for the last export (kept in `config`, may be null),
+// else the locale's paper for printing.
+PdfPaper StartingExportPaper(wxPaperSize setUp, wxConfigBase* config);
+void RememberExportPaper(wxConfigBase* config, PdfPaper paper);
+
+// The paper as a borderless page: its size in points, no margins.
+PaperArea PdfPage(PdfPaper paper);
+
+// The document title a PDF of `printout` gets: its title without a label's ".lbl".
+wxString PdfTitle(const wxString& printoutTitle);

@@ -1,6 +1,7 @@
 #include "print/PrintSheetDialog.h"
 
 #include "label/LabelDocument.h"
+#include "print/CutCardWarning.h"
 #include "print/PageMapping.h"
 #include "print/PrintableArea.h"
 
@@ -257,6 +258,11 @@ void PrintSheetDialog::ExportSheet()
         return;
     // No calibration: a PDF is not a printer.
     SheetPrintout printout(m_labels, m_slots, _("Sheet"));
+    std::vector<NamedCardCuts> cards;
+    for (const MyPrintOut::PlacedCard& placed : printout.CardsOnPage())
+        cards.push_back({placed.name, CardCuts(placed.card, PdfPage(m_paper))});
+    if (!CutCardWarning::Confirm(this, CutCardsMessage(cards, true), true))
+        return;
     wxString error;
     if (!ExportPdf(printout, files.GetPath(), m_paper, &error))
         wxMessageBox(wxString::Format(_("The sheet could not be exported as \"%s\":\n%s"), files.GetPath(), error),

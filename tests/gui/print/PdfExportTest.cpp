@@ -6,6 +6,7 @@
 #include "tests/gui/PrintOutput.h"
 
 #include "editor/LabelMenus.h"
+#include "print/CutCardWarning.h"
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
 #include "print/PdfExport.h"
@@ -272,4 +273,81 @@ TEST_F(PdfExportTest, LeftOutlineAtThePagesEdgeStaysWholeOnThePage)
     EXPECT_EQ(light, 0) << "of " << total;
     // And no wider than the other lines: light again past the first point.
     EXPECT_GT(page.At(int(1.5 * p), int(200 * p)).Red(), 128);
+}
+
+namespace
+{
+// Answers the cut-card warning of an export after checking its text.
+class AnswerCutWarning : public wxExpectModalBase<CutCardWarning, AnswerCutWarning>
+{
+public:
+    AnswerCutWarning(const wxString& message, int answer) : m_message(message), m_answer(answer) {}
+
+protected:
+    int OnInvoked(CutCardWarning* dialog) const override
+    {
+        EXPECT_EQ(dialog->GetMessage(), m_message);
+        EXPECT_EQ(dialog->GetOKLabel(), "Export Anyway");
+        return m_answer;
+    }
+
+private:
+    wxString m_message;
+    int m_answer;
+};
+
+wxString PdfInfo(const wxString& pdf, const wxString& field)
+{
+    wxArrayString info, errors;
+    wxExecute("pdfinfo '" + pdf + "'", info, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    for (const wxString& line : info)
+        if (line.StartsWith(field + ":"))
+            return line.AfterFirst(':').Trim(false);
+    return wxString();
+}
+} // namespace
+
+// A full-sheet card at the bottom runs off US Letter (432 + 404 = 836 against 792):
+// the export says so first; Cancel writes nothing, Export Anyway writes the page.
+TEST_F(PdfExportTest, CardLeavingThePaperIsExportedOnlyAfterTheWarning)
+{
+    LabelSetup::Layout(doc, [](LayoutOptions& l) {
+        l.fullSheet = true;
+        l.bottomLeft = true;
+    });
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_LETTER);
+    const wxString message = "The card does not fit on the paper:\n\nbottom edge: 15.5 mm (44 pt) off the paper";
+    const wxString cancelled = dir.File("cancelled.pdf");
+    wxTEST_DIALOG(guitest::Command(frame, Cmd::ExportPdf), guitest::AnswerFileDialog(cancelled), ChoosePaper(1, 1),
+                  AnswerCutWarning(message, wxID_CANCEL));
+    EXPECT_FALSE(wxFileExists(cancelled));
+
+    const wxString anyway = dir.File("anyway.pdf");
+    wxTEST_DIALOG(guitest::Command(frame, Cmd::ExportPdf), guitest::AnswerFileDialog(anyway), ChoosePaper(1, 1),
+                  AnswerCutWarning(message, wxID_OK));
+    EXPECT_TRUE(wxFileExists(anyway));
+
+    // On A4 it fits (836 against 842): no warning.
+    const wxString a4 = dir.File("a4.pdf");
+    ExportByCommand(a4, 0, 1);
+    EXPECT_TRUE(wxFileExists(a4));
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+}
+
+// With no paper in the print setup, the export starts from the last one chosen; the
+// PDF's title is the label's name.
+TEST_F(PdfExportTest, StartsFromTheLastPaperChosenAndTitlesThePdfAfterTheLabel)
+{
+    wxPrintData& setup = wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData();
+    const wxPaperSize before = setup.GetPaperId();
+    setup.SetPaperId(wxPAPER_NONE);
+    const wxString first = dir.File("first.pdf"), second = dir.File("second.pdf"), third = dir.File("third.pdf");
+    ExportByCommand(first, 1, StartingExportPaper(wxPAPER_NONE, wxGetApp().GetConfig()) == PdfPaper::Letter ? 1 : 0);
+    ExportByCommand(second, 0, 1); // US Letter chosen last
+    ExportByCommand(third, 0, 0);  // then A4
+    setup.SetPaperId(before);
+    ASSERT_TRUE(wxFileExists(second));
+    EXPECT_EQ(PdfInfo(second, "Title"), PdfTitle(doc->GetUserReadableName()));
+    EXPECT_FALSE(PdfInfo(second, "Title").empty());
+    EXPECT_FALSE(PdfInfo(second, "Title").EndsWith(".lbl"));
 }
