@@ -6,6 +6,7 @@ list(APPEND QB_CORE_SOURCES
   print/PrinterCalibration.cpp
   print/SheetLayout.cpp
   print/CardFit.cpp
+  print/PrintShop.cpp
 )
 list(APPEND QB_GUI_SOURCES
   print/LabelRenderer.cpp
