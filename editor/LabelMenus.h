@@ -22,12 +22,14 @@ constexpr int ExportPdf = 10090;
 constexpr int PrinterCalibration = 10091;
 constexpr int ImportTrackList = 10092;
 constexpr int PrintSheet = 10093;
+constexpr int ExportPrintShop = 10112;
+constexpr int ExportImage = 10113;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.
 // The editor's version adds "&Close", makes DAT Label and the four sheet positions
 // check items and disables nothing; the main frame's disables Edit, Format and Options
-// (but for Printer calibration), Export as PDF and Print Sheet.
+// (but for Printer calibration), the exports and Print Sheet.
 enum class MenuBarKind
 {
     MainFrame,

@@ -12,6 +12,8 @@
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
 #include "print/PdfExport.h"
+#include "print/PrintShopDialog.h"
+#include "print/PrintShopExport.h"
 #include "version/RunningProgram.h"
 
 #include <memory>
@@ -23,6 +25,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TextEditView, wxView);
 
@@ -42,6 +45,8 @@ wxBEGIN_EVENT_TABLE(TextEditView, wxView)
     EVT_MENU(Cmd::BottomLeft, TextEditView::OnPosition)
     EVT_MENU(Cmd::BottomRight, TextEditView::OnPosition)
     EVT_MENU(Cmd::ExportPdf, TextEditView::OnExportPdf)
+    EVT_MENU(Cmd::ExportPrintShop, TextEditView::OnExportPrintShop)
+    EVT_MENU(Cmd::ExportImage, TextEditView::OnExportImage)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -136,6 +141,48 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
     if (!ExportPdf(*printout, files.GetPath(), chosen, &error))
         wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), files.GetPath(), error),
                      _("Export as PDF"), wxOK | wxICON_ERROR, parent);
+}
+
+void TextEditView::OnExportPrintShop(wxCommandEvent&)
+{
+    wxWindow* parent = frame ? static_cast<wxWindow*>(frame) : wxTheApp->GetTopWindow();
+    // What is typed is what is exported, as when printing.
+    if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
+        return;
+    const wxFileName label(GetDocument()->GetFilename());
+    const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName();
+    PrintShopDialog dialog(parent, *GetLabelDocument(), FieldStylesOf(frame), label.GetPath(), name + ".pdf");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxBusyCursor busy;
+    wxString error;
+    if (!ExportForPrintShop(*GetLabelDocument(), FieldStylesOf(frame), dialog.Options(), dialog.Path(), name, &error))
+        wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), dialog.Path(), error),
+                     _("Export for Print Shop"), wxOK | wxICON_ERROR, parent);
+}
+
+void TextEditView::OnExportImage(wxCommandEvent&)
+{
+    wxWindow* parent = frame ? static_cast<wxWindow*>(frame) : wxTheApp->GetTopWindow();
+    if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
+        return;
+    const wxString choices[] = {_("300 dpi"), _("600 dpi"), _("300 dpi with bleed"), _("600 dpi with bleed")};
+    wxSingleChoiceDialog kind(parent, _("Resolution:"), _("Export as Image"), 4, choices);
+    if (kind.ShowModal() != wxID_OK)
+        return;
+    const int dpi = kind.GetSelection() % 2 ? 600 : 300;
+    const double bleedMM = kind.GetSelection() >= 2 ? PrintShopOptions::DefaultBleedMM : 0;
+    const wxFileName label(GetDocument()->GetFilename());
+    const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName() + ".png";
+    wxFileDialog files(parent, _("Export as Image"), label.GetPath(), name, _("PNG pictures (*.png)|*.png"),
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (files.ShowModal() != wxID_OK)
+        return;
+    wxBusyCursor busy;
+    wxString error;
+    if (!ExportCardImage(*GetLabelDocument(), FieldStylesOf(frame), dpi, bleedMM, files.GetPath(), &error))
+        wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), files.GetPath(), error),
+                     _("Export as Image"), wxOK | wxICON_ERROR, parent);
 }
 
 bool TextEditView::OnCreate(wxDocument* doc, long)

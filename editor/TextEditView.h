@@ -33,6 +33,8 @@ private:
     void OnDatLabel(wxCommandEvent& event);
     void OnPosition(wxCommandEvent& event);
     void OnExportPdf(wxCommandEvent& event);
+    void OnExportPrintShop(wxCommandEvent& event);
+    void OnExportImage(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;
     bool m_titleShowsModified = false;

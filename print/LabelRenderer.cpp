@@ -51,17 +51,22 @@ void LabelRenderer::Draw()
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     for (const PicturePlacement& picture : m_layout.pictures)
-        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect);
+        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect,
+                    m_options.bleed > 0 ? BleedOf(picture.rect, m_layout.card, m_options.bleed) : PictureBleed{});
 
     // The pen every context is meant to start with; GTK's printer context starts
     // with none and would draw no lines at all.
     m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     const LayoutRect& card = m_layout.card;
-    m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
-    KeepLeftEdgeOnPage();
-    for (const LayoutLine& line : m_layout.Lines())
-        m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
+    if (m_options.outline)
+    {
+        m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
+        KeepLeftEdgeOnPage();
+    }
+    if (m_options.foldLines)
+        for (const LayoutLine& line : m_layout.Lines())
+            m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
 
     for (const TextPlacement& header : m_layout.header)
         DrawEntry(header);
@@ -74,7 +79,16 @@ void LabelRenderer::Draw()
     for (; row != m_layout.rows.end(); ++row)
         DrawEntry(*row);
 
-    DrawFooter();
+    if (m_options.footer)
+        DrawFooter();
+}
+
+void LabelRenderer::Record(const wxString& text, int x, int y)
+{
+    if (!m_texts)
+        return;
+    const wxSize size = m_dc.GetTextExtent(text);
+    m_texts->push_back({text, double(x), double(y), double(x + size.x), double(y + size.y)});
 }
 
 const FieldStyle& LabelRenderer::StyleOf(int entry) const
@@ -101,7 +115,9 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
     // No clipping: a long entry runs on over the next column.
-    m_dc.DrawText(text, m_layout.TextX(placement.area, style.align, width), placement.y);
+    const int x = m_layout.TextX(placement.area, style.align, width);
+    m_dc.DrawText(text, x, placement.y);
+    Record(text, x, placement.y);
 }
 
 wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
@@ -130,6 +146,7 @@ void LabelRenderer::DrawSpine(const SpinePlacement& placement)
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
     m_dc.DrawText(text, m_layout.SpineTextX(width), placement.y);
+    Record(text, m_layout.SpineTextX(width), placement.y);
 }
 
 wxString LabelRenderer::VersionLine()
@@ -182,14 +199,25 @@ void LabelRenderer::KeepLeftEdgeOnPage()
     m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
 }
 
-void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect)
+void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, const PictureBleed& bleed)
 {
     if (!IsValidPicture(image))
         return;
-    const int deviceX = dc.LogicalToDeviceX(rect.x);
-    const int deviceY = dc.LogicalToDeviceY(rect.y);
-    const int deviceWidth = dc.LogicalToDeviceXRel(rect.width);
-    const int deviceHeight = dc.LogicalToDeviceYRel(rect.height);
+    int deviceX = dc.LogicalToDeviceX(rect.x);
+    int deviceY = dc.LogicalToDeviceY(rect.y);
+    int deviceWidth = dc.LogicalToDeviceXRel(rect.width);
+    int deviceHeight = dc.LogicalToDeviceYRel(rect.height);
+    if (bleed.left > 0 || bleed.top > 0 || bleed.right > 0 || bleed.bottom > 0)
+    {
+        // Scaled to cover the card and its bleed on the sides it touches.
+        double sx = 1.0, sy = 1.0;
+        dc.GetUserScale(&sx, &sy);
+        const int left = int(std::lround(bleed.left * sx)), top = int(std::lround(bleed.top * sy));
+        deviceX -= left;
+        deviceY -= top;
+        deviceWidth += left + int(std::lround(bleed.right * sx));
+        deviceHeight += top + int(std::lround(bleed.bottom * sy));
+    }
     if (deviceWidth <= 0 || deviceHeight <= 0)
         return;
 

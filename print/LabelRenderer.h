@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/LabelLayout.h"
+#include "print/PrintShop.h"
 
 #include <array>
 #include <functional>
@@ -34,13 +35,27 @@ public:
 
     void Draw();
 
+    // What is drawn besides the entries and pictures; the defaults draw a printed card.
+    struct Options
+    {
+        bool outline = true;   // the card's outline
+        bool foldLines = true; // fold lines and separators
+        bool footer = true;    // the version line and credit under the card
+        double bleed = 0;      // points each picture touching an outer edge reaches past it
+    };
+    void SetOptions(const Options& options) { m_options = options; }
+    // While set, every text drawn is recorded with its box, in the layout's points.
+    void RecordTexts(std::vector<DrawnText>* texts) { m_texts = texts; }
+
     // What the layout needs to know about a document.
     static LabelLayoutInput LayoutInput(const LabelDocument& doc);
     static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
 
     // Rescales a copy of `image` to the device pixels covered by `rect` (in
     // logical units) and draws it there, stretched and without a mask.
-    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect);
+    // `bleed` (points) widens the rectangle on its sides.
+    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect,
+                            const PictureBleed& bleed = PictureBleed{});
 
     // The spine texts' font: the entry's font without underline, sized on this
     // context so that a line of text is about SpineCellHeight points high.
@@ -68,4 +83,7 @@ private:
     LabelLayout m_layout;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
+    Options m_options;
+    std::vector<DrawnText>* m_texts = nullptr;
+    void Record(const wxString& text, int x, int y);
 };

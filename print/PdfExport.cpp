@@ -4,6 +4,7 @@
 #include "print/PrintableArea.h"
 
 #include <cairo-pdf.h>
+#include <cmath>
 #include <gtk/gtk.h>
 #include <wx/confbase.h>
 #include <wx/filefn.h>
@@ -39,11 +40,17 @@ void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint pag
 
 } // namespace
 
-bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper, int dpi, PdfMargins margins,
-                      wxString* error)
+namespace
+{
+// GTK's export of `printout`'s first page on `size` (`paperId` for wx's print data).
+bool RunGtkExport(wxPrintout& printout, const wxString& file, GtkPaperSize* size, wxPaperSize paperId, int dpi,
+                  PdfMargins margins, wxString* error)
 {
     wxPrintDialogData data;
-    data.GetPrintData().SetPaperId(paper == PdfPaper::Letter ? wxPAPER_LETTER : wxPAPER_A4);
+    data.GetPrintData().SetPaperId(paperId);
+    if (paperId == wxPAPER_NONE)
+        data.GetPrintData().SetPaperSize(wxSize(int(std::lround(gtk_paper_size_get_width(size, GTK_UNIT_MM))),
+                                                int(std::lround(gtk_paper_size_get_height(size, GTK_UNIT_MM)))));
     data.SetFromPage(1);
     data.SetToPage(1);
     wxGtkPrinter printer(&data);
@@ -54,7 +61,6 @@ bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper
     gtk_print_settings_set_resolution(settings, dpi);
     gtk_print_operation_set_print_settings(operation, settings);
     GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* size = gtk_paper_size_new(paper == PdfPaper::Letter ? GTK_PAPER_NAME_LETTER : GTK_PAPER_NAME_A4);
     if (margins == PdfMargins::GtkDefault)
         gtk_page_setup_set_paper_size_and_default_margins(setup, size);
     else
@@ -80,7 +86,6 @@ bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper
         reason = wxString::FromUTF8(gtkError->message);
         g_error_free(gtkError);
     }
-    gtk_paper_size_free(size);
     g_object_unref(setup);
     g_object_unref(settings);
     g_object_unref(operation);
@@ -89,6 +94,26 @@ bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper
     if (error)
         *error = reason.empty() ? wxString(_("The page could not be drawn.")) : reason;
     return false;
+}
+} // namespace
+
+bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper, int dpi, PdfMargins margins,
+                      wxString* error)
+{
+    GtkPaperSize* size = gtk_paper_size_new(paper == PdfPaper::Letter ? GTK_PAPER_NAME_LETTER : GTK_PAPER_NAME_A4);
+    const bool ok = RunGtkExport(printout, file, size, paper == PdfPaper::Letter ? wxPAPER_LETTER : wxPAPER_A4, dpi,
+                                 margins, error);
+    gtk_paper_size_free(size);
+    return ok;
+}
+
+bool ExportPageWithGtk(wxPrintout& printout, const wxString& file, double widthPt, double heightPt, int dpi,
+                       wxString* error)
+{
+    GtkPaperSize* size = gtk_paper_size_new_custom("quillbox-card", "Card", widthPt, heightPt, GTK_UNIT_POINTS);
+    const bool ok = RunGtkExport(printout, file, size, wxPAPER_NONE, dpi, PdfMargins::None, error);
+    gtk_paper_size_free(size);
+    return ok;
 }
 
 bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error)

@@ -33,6 +33,10 @@ enum class PdfMargins
 bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper, int dpi, PdfMargins margins,
                       wxString* error);
 
+// The same on a borderless page of `widthPt` x `heightPt` points.
+bool ExportPageWithGtk(wxPrintout& printout, const wxString& file, double widthPt, double heightPt, int dpi,
+                       wxString* error);
+
 // Writes `printout`'s first page on a borderless page of `paper` to `path`, all
 // or nothing: the file is replaced only once the whole PDF was made. False with
 // *error saying why otherwise.

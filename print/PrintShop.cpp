@@ -36,16 +36,21 @@ wxString SlotName(ImageSlot slot)
 }
 } // namespace
 
-PrintShopPage PrintShopPage::For(const LabelLayout& layout, const PrintShopOptions& options)
+PrintShopPage PrintShopPage::For(const LabelLayout& layout, const PrintShopOptions& options, bool wholeMM)
 {
     PrintShopPage page;
     page.card = layout.card;
     page.bleed = BleedPoints(options);
     const double margin = page.bleed + (options.marks ? MarkGap + MarkLength + Slug : 0);
-    page.trimX = margin;
-    page.trimY = margin;
-    page.width = layout.card.width + 2 * margin;
-    page.height = layout.card.height + 2 * margin;
+    // Whole millimetres, as paper sizes go (wx's print data counts them so), the card
+    // in the middle.
+    auto round = [wholeMM](double points) {
+        return wholeMM ? std::ceil(points / PointsPerMM - 1e-6) * PointsPerMM : points;
+    };
+    page.width = round(layout.card.width + 2 * margin);
+    page.height = round(layout.card.height + 2 * margin);
+    page.trimX = (page.width - layout.card.width) / 2;
+    page.trimY = (page.height - layout.card.height) / 2;
     if (!options.marks)
         return page;
 

@@ -52,7 +52,9 @@ struct PrintShopPage
     PdfBox TrimBox() const;
     PdfBox BleedBox() const;
 
-    static PrintShopPage For(const LabelLayout& layout, const PrintShopOptions& options);
+    // `wholeMM`: the page rounded up to whole millimetres (a PDF page; wx's print data
+    // counts paper in them), else exactly the trim and margins (a picture).
+    static PrintShopPage For(const LabelLayout& layout, const PrintShopOptions& options, bool wholeMM = true);
 };
 
 // How far a picture reaches into the bleed on each side: the bleed wherever its

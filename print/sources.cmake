@@ -18,4 +18,6 @@ list(APPEND QB_GUI_SOURCES
   print/SheetPrintout.cpp
   print/PrintSheetDialog.cpp
   print/CutCardWarning.cpp
+  print/PrintShopExport.cpp
+  print/PrintShopDialog.cpp
 )

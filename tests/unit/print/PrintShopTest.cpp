@@ -1,5 +1,6 @@
 #include "print/PrintShop.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -21,7 +22,7 @@ TEST(PrintShopPage, TrimPlusBleedPlusRoomForTheMarks)
     {
         const char* name;
         PrintShopOptions options;
-        double margin; // from the page's edge to the trim
+        double margin; // at least, from the page's edge to the trim
         double bleed;
     } cases[] = {
         {"default 3 mm with marks", {}, 3 * MM + 3 + 14 + 4, 3 * MM},
@@ -35,18 +36,24 @@ TEST(PrintShopPage, TrimPlusBleedPlusRoomForTheMarks)
         SCOPED_TRACE(c.name);
         // The card's place on the sheet does not matter: the page holds the card alone.
         const PrintShopPage page = PrintShopPage::For(Normal(true), c.options);
-        EXPECT_NEAR(page.width, 288 + 2 * c.margin, 1e-9);
-        EXPECT_NEAR(page.height, 273 + 2 * c.margin, 1e-9);
-        EXPECT_NEAR(page.trimX, c.margin, 1e-9);
-        EXPECT_NEAR(page.ShiftX(), c.margin - 288, 1e-9);
-        EXPECT_NEAR(page.ShiftY(), c.margin - 72, 1e-9);
+        // Whole millimetres, less than one more than needed, the card in the middle.
+        EXPECT_NEAR(page.width / MM, std::round(page.width / MM), 1e-9);
+        EXPECT_NEAR(page.height / MM, std::round(page.height / MM), 1e-9);
+        EXPECT_GE(page.width, 288 + 2 * c.margin - 1e-9);
+        EXPECT_LT(page.width, 288 + 2 * c.margin + MM);
+        EXPECT_GE(page.height, 273 + 2 * c.margin - 1e-9);
+        EXPECT_LT(page.height, 273 + 2 * c.margin + MM);
+        const double mx = (page.width - 288) / 2, my = (page.height - 273) / 2;
+        EXPECT_NEAR(page.trimX, mx, 1e-9);
+        EXPECT_NEAR(page.ShiftX(), mx - 288, 1e-9);
+        EXPECT_NEAR(page.ShiftY(), my - 72, 1e-9);
         const PdfBox trim = page.TrimBox(), bleed = page.BleedBox();
-        EXPECT_NEAR(trim[0], c.margin, 1e-9);
-        EXPECT_NEAR(trim[1], c.margin, 1e-9);
-        EXPECT_NEAR(trim[2], c.margin + 288, 1e-9);
-        EXPECT_NEAR(trim[3], c.margin + 273, 1e-9);
-        EXPECT_NEAR(bleed[0], c.margin - c.bleed, 1e-9);
-        EXPECT_NEAR(bleed[3], c.margin + 273 + c.bleed, 1e-9);
+        EXPECT_NEAR(trim[0], mx, 1e-9);
+        EXPECT_NEAR(trim[1], my, 1e-9);
+        EXPECT_NEAR(trim[2], mx + 288, 1e-9);
+        EXPECT_NEAR(trim[3], my + 273, 1e-9);
+        EXPECT_NEAR(bleed[0], mx - c.bleed, 1e-9);
+        EXPECT_NEAR(bleed[3], my + 273 + c.bleed, 1e-9);
         EXPECT_EQ(page.marks.size(), c.options.marks ? 12u : 0u);
     }
 }
@@ -55,6 +62,7 @@ TEST(PrintShopPage, MarksLieOutsideTheBleedOnTheTrimAndFoldLines)
 {
     const PrintShopPage page = PrintShopPage::For(Normal(), {});
     const double left = page.trimX, top = page.trimY, right = left + 288, bottom = top + 273;
+    EXPECT_GE(left, 3 * MM + 3 + 14 + 4 - 1e-9);
     const double near = 3 * MM + 3, far = near + 14;
     auto has = [&](double x1, double y1, double x2, double y2) {
         for (const MarkLine& m : page.marks)
