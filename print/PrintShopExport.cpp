@@ -61,7 +61,7 @@ void DrawPrintShopCard(wxDC& dc, const LabelDocument& doc, const EntryStyles& st
 
 PrintShopPrintout::PrintShopPrintout(const LabelDocument& doc, EntryStyles styles, const PrintShopOptions& options,
                                      const wxString& title)
-    : MyPrintOut(nullptr, title), m_doc(doc), m_styles(std::move(styles)), m_options(options),
+    : MyPrintOut(nullptr, title), m_doc(doc), m_styles(std::move(styles)),
       m_page(PrintShopPage::For(LabelLayout::Compute(LabelRenderer::LayoutInput(doc)), options))
 {
 }

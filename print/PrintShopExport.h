@@ -30,7 +30,6 @@ public:
 private:
     const LabelDocument& m_doc;
     EntryStyles m_styles;
-    PrintShopOptions m_options;
     PrintShopPage m_page;
 };
 

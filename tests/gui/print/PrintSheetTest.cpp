@@ -402,6 +402,17 @@ TEST_F(PrintSheetTest, PrintedSheetPutsEveryCardAtThePrintableCornerAndAppliesTh
     const wxString lastPrinter = CalibrationStore::LastPrinter(*wxGetApp().GetConfig());
     const wxString plain = PrintSheetToQueue("plain");
     ASSERT_TRUE(wxFileExists(plain));
+    // The right-hand cards reach 16.7 pt past the queue's printable area (18 + 576 against
+    // 595.28 - 18): one warning names both, each with its edge.
+    ASSERT_EQ(cutWarnings.messages.size(), 1u);
+    const wxString warning = cutWarnings.messages[0];
+    EXPECT_TRUE(warning.StartsWith("The printer would cut some cards:")) << warning;
+    EXPECT_EQ(warning.Freq('\n'), 6) << warning;
+    for (int corner : {1, 3})
+        EXPECT_TRUE(warning.Contains(labels[corner]->GetUserReadableName() +
+                                     "\nright edge: 5.9 mm (17 pt) beyond the printable area"))
+            << warning;
+    EXPECT_FALSE(warning.Contains(labels[0]->GetUserReadableName() + "\n")) << warning;
     const std::vector<Box> uncalibrated = Outlines(plain, QueueLeft, QueueTop, 576);
     for (int corner = 0; corner < int(uncalibrated.size()); ++corner)
     {
