@@ -1,3 +1,6 @@
+// qpdf's own smart pointers are std::shared_ptr throughout.
+#define POINTERHOLDER_TRANSITION 4
+
 #include "print/PdfExport.h"
 
 #include "label/SafeFile.h"
@@ -6,6 +9,9 @@
 #include <cairo-pdf.h>
 #include <cmath>
 #include <gtk/gtk.h>
+#include <map>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -116,7 +122,7 @@ bool ExportPageWithGtk(wxPrintout& printout, const wxString& file, double widthP
     return ok;
 }
 
-bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error)
+bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error, bool sharePictures)
 {
     // GTK writes the PDF piece by piece; it goes to the target only when whole.
     const wxString scratch = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/quillbox-export");
@@ -136,7 +142,83 @@ bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxStr
             *error = _("The PDF came out empty.");
     }
     wxRemoveFile(scratch);
+    if (ok && sharePictures)
+        ok = ShareIdenticalPictures(bytes, error);
     return ok && SaveFileAtomically(path, bytes, error);
+}
+
+bool ShareIdenticalPictures(std::string& bytes, wxString* error)
+{
+    try
+    {
+        QPDF pdf;
+        pdf.processMemoryFile("export", bytes.data(), bytes.size());
+        // Same bytes and same dictionary (its masks already made one): the same picture.
+        std::map<QPDFObjGen, QPDFObjectHandle> canonical;
+        auto share = [&](QPDFObjectHandle& holder, const std::string& key) {
+            QPDFObjectHandle value = holder.getKey(key);
+            if (!value.isIndirect())
+                return;
+            const auto found = canonical.find(value.getObjGen());
+            if (found != canonical.end())
+                holder.replaceKey(key, found->second);
+        };
+        std::map<std::string, QPDFObjectHandle> seen;
+        // Masks first, then the pictures that use them.
+        for (const bool masks : {true, false})
+            for (QPDFObjectHandle object : pdf.getAllObjects())
+            {
+                if (!object.isStream())
+                    continue;
+                QPDFObjectHandle dict = object.getDict();
+                if (!dict.getKey("/Subtype").isNameAndEquals("/Image"))
+                    continue;
+                const bool hasMask = dict.hasKey("/SMask");
+                if (masks == hasMask)
+                    continue;
+                if (hasMask)
+                    share(dict, "/SMask");
+                // The dictionary but its length, which may be an object of its own.
+                std::string id;
+                for (const std::string& name : dict.getKeys())
+                    if (name != "/Length")
+                        id += name + ' ' + dict.getKey(name).unparse() + '\n';
+                std::shared_ptr<Buffer> data = object.getRawStreamData();
+                id.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                const auto [at, fresh] = seen.emplace(id, object);
+                if (!fresh)
+                    canonical[object.getObjGen()] = at->second;
+            }
+        if (canonical.empty())
+            return true;
+        // Every resource dictionary now names the one kept.
+        for (QPDFObjectHandle object : pdf.getAllObjects())
+        {
+            QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
+            if (!dict.isDictionary())
+                continue;
+            QPDFObjectHandle resources = dict.getKey("/Resources");
+            if (!resources.isDictionary())
+                continue;
+            QPDFObjectHandle xobjects = resources.getKey("/XObject");
+            if (!xobjects.isDictionary())
+                continue;
+            for (const std::string& name : xobjects.getKeys())
+                share(xobjects, name);
+        }
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.write();
+        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        if (error)
+            *error = wxString::FromUTF8(e.what());
+        return false;
+    }
 }
 
 namespace

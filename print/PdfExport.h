@@ -6,6 +6,7 @@
 
 #include "print/CardFit.h"
 
+#include <string>
 #include <wx/defs.h>
 #include <wx/string.h>
 
@@ -40,7 +41,14 @@ bool ExportPageWithGtk(wxPrintout& printout, const wxString& file, double widthP
 // Writes `printout`'s first page on a borderless page of `paper` to `path`, all
 // or nothing: the file is replaced only once the whole PDF was made. False with
 // *error saying why otherwise.
-bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error);
+// `sharePictures`: pictures drawn more than once with the same pixels (one picture
+// on two cards of a sheet) are kept once in the file.
+bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxString* error,
+               bool sharePictures = false);
+
+// Makes identical pictures of the PDF in `bytes` one, each user pointing at it; false
+// with *error when the PDF cannot be read.
+bool ShareIdenticalPictures(std::string& bytes, wxString* error);
 
 // The paper an export starts from: the print setup's `setUp` when it names A4 or US
 // Letter, else the one chosen for the last export (kept in `config`, may be null),

@@ -264,7 +264,7 @@ void PrintSheetDialog::ExportSheet()
     if (!CutCardWarning::Confirm(this, CutCardsMessage(cards, true), true))
         return;
     wxString error;
-    if (!ExportPdf(printout, files.GetPath(), m_paper, &error))
+    if (!ExportPdf(printout, files.GetPath(), m_paper, &error, true))
         wxMessageBox(wxString::Format(_("The sheet could not be exported as \"%s\":\n%s"), files.GetPath(), error),
                      _("Export as PDF"), wxOK | wxICON_ERROR, this);
 }

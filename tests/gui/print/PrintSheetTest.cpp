@@ -548,3 +548,41 @@ TEST_F(PrintSheetTest, SheetGoesToThePrintSetupsPrinterElseTheLastElseTheDefault
     }
     SetLastPrinter(lastPrinter);
 }
+
+// One label in two corners of the sheet: its picture is in the exported PDF once,
+// drawn twice.
+TEST_F(PrintSheetTest, ExportedSheetKeepsAPictureSharedByTwoCardsOnce)
+{
+    wxImage picture(300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            picture.SetRGB(x, y, x * 255 / 300, y * 255 / 200, 128);
+    LabelSetup::Picture(doc, SlotFront, picture);
+    LabelSetup::Layout(doc, [](LayoutOptions& l) { l.topLeft = true; });
+    const wxString pdf = dir.File("shared.pdf");
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    wxTEST_DIALOG(guitest::Command(guitest::EditorOf(doc), Cmd::PrintSheet),
+                  AnswerSheet([](PrintSheetDialog* dialog) {
+                      Choose(dialog, SheetCorner::BottomLeft, 1);
+                      EXPECT_EQ(dialog->Slots(), (SheetSlots{0, NoSheetLabel, 0, NoSheetLabel}));
+                      dialog->ExportSheet();
+                  }),
+                  guitest::AnswerFileDialog(pdf));
+    ASSERT_TRUE(wxFileExists(pdf));
+    wxArrayString lines, errors;
+    wxExecute("pdfimages -list '" + pdf + "'", lines, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    std::set<wxString> objects;
+    int drawn = 0;
+    for (size_t i = 2; i < lines.size(); ++i)
+    {
+        wxArrayString columns = wxSplit(lines[i], ' ');
+        columns.erase(std::remove(columns.begin(), columns.end(), wxString()), columns.end());
+        if (columns.size() > 11 && columns[2] == "image")
+        {
+            ++drawn;
+            objects.insert(columns[10] + " " + columns[11]);
+        }
+    }
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(objects.size(), 1u);
+}
