@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/CardFit.h"
+#include "print/CardCut.h"
 #include "print/PageMapping.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // GTK's PDF export, so it is the very page a printer gets, with text as text,
 // embedded fonts and pictures resampled at ExportDpi.
 
-#include "print/CardFit.h"
+#include "print/CardCut.h"
 
 #include <string>
 #include <wx/defs.h>

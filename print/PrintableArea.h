@@ -2,7 +2,7 @@
 
 // Where the printable area of a page lies, as GTK and CUPS report it.
 
-#include "print/CardFit.h"
+#include "print/CardCut.h"
 #include "print/PageMapping.h"
 
 #include <optional>

@@ -5,7 +5,7 @@ list(APPEND QB_CORE_SOURCES
   print/CardHitTest.cpp
   print/PrinterCalibration.cpp
   print/SheetLayout.cpp
-  print/CardFit.cpp
+  print/CardCut.cpp
   print/PrintShop.cpp
 )
 list(APPEND QB_GUI_SOURCES

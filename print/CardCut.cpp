@@ -1,4 +1,4 @@
-#include "print/CardFit.h"
+#include "print/CardCut.h"
 
 #include <cmath>
 #include <wx/intl.h>

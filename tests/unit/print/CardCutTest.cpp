@@ -1,4 +1,4 @@
-#include "print/CardFit.h"
+#include "print/CardCut.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ LayoutRect Card(bool fullSheet, bool dat, int corner)
 }
 } // namespace
 
-TEST(CardFit, ListsEachEdgeBeyondThePrintableAreaAndByHowMuch)
+TEST(CardCut, ListsEachEdgeBeyondThePrintableAreaAndByHowMuch)
 {
     struct Case
     {
@@ -77,7 +77,7 @@ TEST(CardFit, ListsEachEdgeBeyondThePrintableAreaAndByHowMuch)
     }
 }
 
-TEST(CardFit, DescribesEachCutInMillimetresAndPoints)
+TEST(CardCut, DescribesEachCutInMillimetresAndPoints)
 {
     EXPECT_EQ(DescribeCuts({}), "");
     EXPECT_EQ(DescribeCuts({{CardEdge::Right, 4.72, false}, {CardEdge::Bottom, 42.11, true}}),
@@ -85,7 +85,7 @@ TEST(CardFit, DescribesEachCutInMillimetresAndPoints)
               "bottom edge: 14.9 mm (43 pt) beyond the printable area, off the paper");
 }
 
-TEST(CardFit, WarningNamesTheCardsOnlyWhenThereAreSeveral)
+TEST(CardCut, WarningNamesTheCardsOnlyWhenThereAreSeveral)
 {
     const std::vector<CardCut> right{{CardEdge::Right, 4.72, false}};
     EXPECT_EQ(CutCardsMessage({{"Mix", {}}}, false), "");
