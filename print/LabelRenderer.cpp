@@ -52,19 +52,19 @@ void LabelRenderer::Draw()
 
     for (const PicturePlacement& picture : m_layout.pictures)
         DrawPicture(m_dc, m_content.image[picture.slot], picture.rect,
-                    m_options.bleed > 0 ? BleedOf(picture.rect, m_layout.card, m_options.bleed) : PictureBleed{});
+                    m_drawing.bleed > 0 ? BleedOf(picture.rect, m_layout.card, m_drawing.bleed) : PictureBleed{});
 
     // The pen every context is meant to start with; GTK's printer context starts
     // with none and would draw no lines at all.
     m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     const LayoutRect& card = m_layout.card;
-    if (m_options.outline)
+    if (m_drawing.outline)
     {
         m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
         KeepLeftEdgeOnPage();
     }
-    if (m_options.foldLines)
+    if (m_drawing.foldLines)
         for (const LayoutLine& line : m_layout.Lines())
             m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
 
@@ -79,7 +79,7 @@ void LabelRenderer::Draw()
     for (; row != m_layout.rows.end(); ++row)
         DrawEntry(*row);
 
-    if (m_options.footer)
+    if (m_drawing.footer)
         DrawFooter();
 }
 

@@ -36,14 +36,14 @@ public:
     void Draw();
 
     // What is drawn besides the entries and pictures; the defaults draw a printed card.
-    struct Options
+    struct Drawing
     {
         bool outline = true;   // the card's outline
         bool foldLines = true; // fold lines and separators
         bool footer = true;    // the version line and credit under the card
         double bleed = 0;      // points each picture touching an outer edge reaches past it
     };
-    void SetOptions(const Options& options) { m_options = options; }
+    void SetDrawing(const Drawing& drawing) { m_drawing = drawing; }
     // While set, every text drawn is recorded with its box, in the layout's points.
     void RecordTexts(std::vector<DrawnText>* texts) { m_texts = texts; }
 
@@ -83,7 +83,7 @@ private:
     LabelLayout m_layout;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
-    Options m_options;
+    Drawing m_drawing;
     std::vector<DrawnText>* m_texts = nullptr;
     void Record(const wxString& text, int x, int y);
 };

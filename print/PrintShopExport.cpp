@@ -40,12 +40,12 @@ void DrawPrintShopCard(wxDC& dc, const LabelDocument& doc, const EntryStyles& st
     dc.SetDeviceOrigin(origin.x + int(std::lround(page.ShiftX() * scaleX)),
                        origin.y + int(std::lround(page.ShiftY() * scaleY)));
     LabelRenderer renderer(dc, input, doc.GetContent(), styles);
-    LabelRenderer::Options drawn;
+    LabelRenderer::Drawing drawn;
     drawn.outline = false;
     drawn.foldLines = false;
     drawn.footer = false;
     drawn.bleed = page.bleed;
-    renderer.SetOptions(drawn);
+    renderer.SetDrawing(drawn);
     renderer.Draw();
     dc.SetDeviceOrigin(origin.x, origin.y);
 
@@ -89,9 +89,9 @@ std::vector<DrawnText> MeasureTexts(const LabelDocument& doc, const EntryStyles&
     for (wxImage& image : content.image)
         image = wxImage();
     LabelRenderer renderer(dc, LabelRenderer::LayoutInput(doc), content, styles);
-    LabelRenderer::Options drawn;
+    LabelRenderer::Drawing drawn;
     drawn.outline = drawn.foldLines = drawn.footer = false;
-    renderer.SetOptions(drawn);
+    renderer.SetDrawing(drawn);
     renderer.RecordTexts(&texts);
     renderer.Draw();
     return texts;
