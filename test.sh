@@ -5,9 +5,24 @@
 #  1. unit and GUI tests (GUI tests under Xvfb with openbox), then the installed tree and the
 #     Debian package (.ci/check-install.sh: as root it also installs and purges the package),
 #  2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#  3. each fuzz target (label reader, update answer, track-list readers, audio tags) for a bounded time (QUILLBOX_FUZZ_SECONDS each, 45 by default).
+#  3. each fuzz target (label reader, update answer, track-list readers, audio tags, picture decoding, MusicBrainz answers) for a bounded time (QUILLBOX_FUZZ_SECONDS each, 45 by default),
+#  and beside 2 and 3, in the background: ./run.sh in a fresh minimal Debian 12 root
+#  (.ci/check-fresh-setup.sh), its output shown at the end; its failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
+fresh=""
+fresh_log=""
+# A run that stops early stops the fresh-root check too, and waits for its clean-up.
+stop_fresh() {
+  if [ -n "$fresh" ]; then
+    kill -TERM "$fresh" 2>/dev/null || true
+    wait "$fresh" 2>/dev/null || true
+  fi
+  [ -z "$fresh_log" ] || rm -f "$fresh_log"
+}
+trap stop_fresh EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 .ci/install-deps.sh --tests
 .ci/check-includes.py
 .ci/check-translations.sh
@@ -22,6 +37,13 @@ export QB_REQUIRE_CUPS=1
 .ci/with-display.sh ctest --test-dir build --output-on-failure --no-tests=error
 .ci/check-install.sh build
 
+# Mostly downloads and a build with few tests of its own: it runs while the sanitizer and
+# fuzz stages use the cores.
+fresh_log="$(mktemp /tmp/qb-fresh-setup-XXXXXX.log)"
+.ci/check-fresh-setup.sh >"$fresh_log" 2>&1 &
+fresh=$!
+echo "== fresh Debian 12 root for ./run.sh: started in the background"
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLBOX_SANITIZE=ON -DQUILLBOX_GUI=OFF -DQUILLBOX_TESTS=ON \
   -DQUILLBOX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests
@@ -35,4 +57,12 @@ fuzz/run.sh build-fuzz label_reader "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz update_answer "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz track_list "${QUILLBOX_FUZZ_SECONDS:-45}"
 fuzz/run.sh build-fuzz audio_tags "${QUILLBOX_FUZZ_SECONDS:-45}"
+fuzz/run.sh build-fuzz musicbrainz_answer "${QUILLBOX_FUZZ_SECONDS:-45}"
+fuzz/run.sh build-fuzz picture_decode "${QUILLBOX_FUZZ_SECONDS:-45}"
+fresh_code=0
+wait "$fresh" || fresh_code=$?
+fresh=""
+echo "== fresh Debian 12 root for ./run.sh (.ci/check-fresh-setup.sh)"
+cat "$fresh_log"
+[ $fresh_code -eq 0 ] || { echo "the fresh-root check of ./run.sh failed" >&2; exit 1; }
 echo "All test stages passed."

@@ -30,8 +30,10 @@ LAYERS = {
     "update":    ["version", "resources"],  # the update check, knows nothing of labels
     "print":     ["version", "resources", "label", "pictures"],  # layout, renderer, printouts, calibration
     "editor":    ["version", "resources", "label", "pictures", "tracks", "print"],  # the editor frame and its commands
+    "lookup":    ["version", "resources", "label", "pictures", "tracks", "update", "print",
+                  "editor"],  # the album look-up: MusicBrainz, covers, the dialog that fills a label
     "app":       ["version", "resources", "label", "pictures", "tracks", "update", "print",
-                  "editor"],  # the application object and main frame tie everything together
+                  "editor", "lookup"],  # the application object and main frame tie everything together
 }
 FOLDERS = list(LAYERS)
 

@@ -28,6 +28,7 @@ languages=($(cat "$(dirname "$0")/../po/LINGUAS"))
 expected_files() {
   echo bin/quillbox
   echo libexec/quillbox/quillbox-tags
+  echo libexec/quillbox/quillbox-pictures
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/mime/packages/quillbox.xml
@@ -55,6 +56,13 @@ check_tree() {
   # The tag reader answers a path it cannot open with a refusal record.
   [ "$(printf '/nonexistent.mp3\0' | "$root/libexec/quillbox/quillbox-tags" | od -An -c | tr -d ' ')" = 'S\tm\n' ] ||
     fail "$root/libexec/quillbox/quillbox-tags does not answer"
+  # So does the picture reader, and it decodes a picture, held at the size asked for.
+  [ "$(printf 'path=/nonexistent.png\0target=10x10\0\0' | "$root/libexec/quillbox/quillbox-pictures" | od -An -c | tr -d ' ')" = 'F\to\n' ] ||
+    fail "$root/libexec/quillbox/quillbox-pictures does not answer"
+  printf 'P6\n40 20\n255\n' >"$work/picture.ppm"
+  head -c 2400 /dev/zero >>"$work/picture.ppm"
+  [ "$(printf 'path=%s\0target=20x10\0\0' "$work/picture.ppm" | "$root/libexec/quillbox/quillbox-pictures" | head -n 1 | od -An -c | tr -d ' ')" = 'P\t20\t10\t0\t-\n' ] ||
+    fail "$root/libexec/quillbox/quillbox-pictures does not decode a picture"
 
   desktop-file-validate "$root/share/applications/$app_id.desktop"
   grep -q '^Exec=quillbox$' "$root/share/applications/$app_id.desktop" ||

@@ -18,7 +18,8 @@ packages=(
   libtag1-dev
   libcups2-dev
   libqpdf-dev             # the print-shop PDF's trim and bleed boxes
-  libcurl4-openssl-dev    # the update check
+  libcurl4-openssl-dev    # the update check and the album look-up
+  nlohmann-json3-dev      # reads the album look-up's answers
   librsvg2-bin            # renders the icons from their SVG at build time
   gettext                 # compiles the message catalogues
   appstream               # how to translate the metainfo (its ITS rules)
@@ -58,6 +59,8 @@ test_packages=(
   dpkg-dev
   lintian
   locales
+  debootstrap             # the fresh-machine check of ./run.sh (.ci/check-fresh-setup.sh)
+  xdotool                 # finds the program's windows from outside that root
 )
 
 tests=0
@@ -70,17 +73,24 @@ esac
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
+# Root-only systems (a minimal Debian set up without a user) have no sudo.
+need_root() {
+  [ -z "$SUDO" ] || command -v sudo >/dev/null ||
+    { echo "install-deps: $1 needs root: run this as root, or install sudo" >&2; exit 1; }
+}
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  need_root "installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The save tests run once under a German locale.
 if [ $tests -eq 1 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  need_root "generating the de_DE.UTF-8 locale"
   $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null

@@ -1,15 +1,23 @@
 #include "app/LabelDocManager.h"
 
+#include "app/QuillboxApp.h"
+#include "app/RecoveryKeeper.h"
 #include "print/MyPrintOut.h"
 #include "print/PrintableArea.h"
 #include "print/PrinterCalibration.h"
 #include "version/RunningProgram.h"
 
 #include <cmath>
+#include <gtk/gtk.h>
 #include <memory>
+#include <vector>
 #include <wx/app.h>
-#include <wx/paper.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/paper.h>
 #include <wx/print.h>
 #include <wx/utils.h>
 
@@ -19,6 +27,63 @@ wxBEGIN_EVENT_TABLE(LabelDocManager, wxDocManager)
     EVT_MENU(wxID_PRINT, LabelDocManager::OnPrintLabel)
 wxEND_EVENT_TABLE()
 // clang-format on
+
+wxDocument* LabelDocManager::CreateDocument(const wxString& path, long flags)
+{
+    wxDocument* doc = wxDocManager::CreateDocument(path, flags);
+    RecoveryKeeper* keeper = wxGetApp().GetRecovery();
+    if (!doc || !keeper || (flags & wxDOC_NEW) || !doc->GetDocumentSaved() || doc->GetFilename().empty())
+        return doc;
+    // Both would save it: what one saves the other does not show, and it asks before saving over it.
+    if (keeper->IsOpenElsewhere(doc->GetFilename()))
+        wxMessageBox(wxString::Format(_("%s is already open in another Quillbox window.\nChanges saved in one are "
+                                        "not shown in the other, which asks before it saves over them."),
+                                      wxFileName(doc->GetFilename()).GetFullName()),
+                     _("Quillbox"), wxOK | wxICON_INFORMATION, doc->GetDocumentWindow());
+    keeper->ListOpenFiles();
+    return doc;
+}
+
+wxDocTemplate* LabelDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long,
+                                                   bool)
+{
+    wxString filter;
+    std::vector<wxDocTemplate*> shown;
+    for (int i = 0; i < noTemplates; ++i)
+    {
+        if (!templates[i]->IsVisible())
+            continue;
+        if (!filter.empty())
+            filter << "|";
+        filter << templates[i]->GetDescription() << " (" << templates[i]->GetFileFilter() << ") |"
+               << templates[i]->GetFileFilter();
+        shown.push_back(templates[i]);
+    }
+    wxFileDialog dialog(wxTheApp->GetTopWindow(), _("Open File"), GetLastDirectory(), wxString(), filter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return nullptr;
+    wxString chosen = dialog.GetPath();
+    // The framework gives no path for a name that is not UTF-8; GTK has it as bytes.
+    if (chosen.empty())
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog.GetHandle())))
+        {
+            chosen = wxString(name, *wxConvFileName);
+            g_free(name);
+        }
+    if (chosen.empty() || !wxFileExists(chosen))
+    {
+        wxMessageBox(_("The chosen file's name cannot be read, so it cannot be opened."), _("Open File"),
+                     wxOK | wxICON_ERROR, wxTheApp->GetTopWindow());
+        return nullptr;
+    }
+    SetLastDirectory(wxPathOnly(chosen));
+    path = chosen;
+    const int index = dialog.GetFilterIndex();
+    if (index >= 0 && static_cast<size_t>(index) < shown.size())
+        return shown[index];
+    return FindTemplateForPath(path);
+}
 
 void LabelDocManager::OnMRUFileNotExist(unsigned, const wxString& filename)
 {

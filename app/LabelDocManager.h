@@ -11,6 +11,13 @@ class LabelDocManager : public wxDocManager
 public:
     using wxDocManager::wxDocManager;
 
+    // Says so when another running Quillbox has the label just opened open too.
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    // File > Open as the framework's, but a file whose name is not UTF-8 is opened too:
+    // its name is taken from the dialog as the file system spells it.
+    wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
+                                      bool save = false) override;
+
 protected:
     void OnMRUFileNotExist(unsigned n, const wxString& filename) override;
 

@@ -12,6 +12,7 @@
 #include "print/PrintSheetDialog.h"
 #include "print/PrinterCalibrationDialog.h"
 #include "resources/PictureBitmaps.h"
+#include "lookup/AlbumLookupDialog.h"
 #include "tracks/TrackImportDialog.h"
 #include "update/UpdateCommand.h"
 
@@ -52,6 +53,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDocMDIParentFrame)
     EVT_UPDATE_UI(Cmd::CardView, MainWindow::OnUpdateCardView)
     EVT_MENU(Cmd::PrinterCalibration, MainWindow::OnPrinterCalibration)
     EVT_MENU(Cmd::ImportTrackList, MainWindow::OnImportTrackList)
+    EVT_MENU(Cmd::LookUpAlbum, MainWindow::OnLookUpAlbum)
     EVT_MENU(Cmd::PrintSheet, MainWindow::OnPrintSheet)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -375,6 +377,11 @@ void MainWindow::OnImportTrackList(wxCommandEvent&)
 {
     if (auto* child = wxDynamicCast(GetActiveChild(), MDIChild))
         ImportTrackList(this, child);
+}
+
+void MainWindow::OnLookUpAlbum(wxCommandEvent&)
+{
+    LookUpAlbum(this, wxDynamicCast(GetActiveChild(), MDIChild));
 }
 
 void MainWindow::OnPrintSheet(wxCommandEvent&)

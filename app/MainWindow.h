@@ -51,6 +51,7 @@ public:
     void OnCardView(wxCommandEvent& event);
     void OnUpdateCardView(wxUpdateUIEvent& event);
     void OnImportTrackList(wxCommandEvent& event);
+    void OnLookUpAlbum(wxCommandEvent& event);
     void OnPrintSheet(wxCommandEvent& event);
 
 private:

@@ -7,6 +7,7 @@
 #include "label/LabelDocument.h"
 #include "editor/MDIChild.h"
 #include "editor/TextEditView.h"
+#include "pictures/PictureProgress.h"
 #include "resources/Pictures.h"
 
 #include <cstdlib>
@@ -28,6 +29,7 @@ bool QuillboxApp::OnInit()
     // The command line is not read, so the base class's parsing is not called.
     UseTranslations(std::getenv, ProgramLocaleDirs());
     wxInitAllImageHandlers();
+    SetPictureWaitMaker(ShowPictureProgress);
     m_versionInfo.LoadFromExecutable(0);
 
     wxBitmap splash(FindPictureXpm("Splash.jpg"));
@@ -40,9 +42,12 @@ bool QuillboxApp::OnInit()
     new wxDocTemplate(m_docManager, "Cassette Label", "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
                       CLASSINFO(LabelDocument), CLASSINFO(TextEditView), wxTEMPLATE_VISIBLE);
 
-    // Always UTF-8, so recent files with non-ASCII paths survive whatever the locale is.
+    // Always UTF-8, so recent files with non-ASCII paths survive whatever the locale is. A
+    // name that is not UTF-8 (a folder named elsewhere) is kept byte for byte, as the file
+    // names of the framework keep it, instead of failing the whole file.
     m_config = new wxFileConfig("Cassette", "Corvantis", wxEmptyString, wxEmptyString,
-                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvUTF8);
+                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
+                                wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA));
     m_config->SetPath(RecentFiles::Group);
     // Each recent file is listed with its full path, wherever it lies.
     m_docManager->GetFileHistory()->SetMenuPathStyle(wxFH_PATH_SHOW_ALWAYS);
@@ -69,6 +74,7 @@ bool QuillboxApp::OnInit()
     // Unsaved labels are kept for recovery; what an instance that is gone left behind is
     // offered once the main frame is up.
     m_recovery = std::make_unique<RecoveryKeeper>(m_docManager, DefaultRecoveryFolder());
+    LabelDocument::SetWatcher(m_recovery.get());
     CallAfter([this] {
         if (m_recovery)
             m_recovery->OfferRecovery(GetTopWindow());
@@ -104,10 +110,13 @@ void QuillboxApp::ShowStatusText(const wxString& text, int field)
 
 int QuillboxApp::OnExit()
 {
+    SetPictureWaitMaker({});
     if (m_docManager && m_config)
         SaveRecentFiles();
     if (m_recovery)
         m_recovery->Shutdown();
+    // Labels still open go with the manager; they have no snapshots left to follow.
+    LabelDocument::SetWatcher(nullptr);
     m_recovery.reset();
     delete m_docManager;
     m_docManager = nullptr;

@@ -1,5 +1,6 @@
 #include "app/RecoverLabelsDialog.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -7,6 +8,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 
 RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<FoundSnapshot>& snapshots)
     : wxDialog(parent, wxID_ANY, _("Recover Labels"), wxDefaultPosition, wxDefaultSize,
@@ -25,9 +27,14 @@ RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<Fou
     m_list->AppendColumn(_("Folder"), wxLIST_FORMAT_LEFT, 200);
     m_list->AppendColumn(_("Last change"), wxLIST_FORMAT_LEFT, 140);
     m_list->AppendColumn("", wxLIST_FORMAT_LEFT, 220);
-    for (const FoundSnapshot& snapshot : snapshots)
+    for (size_t i = 0; i < snapshots.size(); ++i)
     {
+        const FoundSnapshot& snapshot = snapshots[i];
         const RecoveryInfo& info = snapshot.info;
+        // Oldest first: a later snapshot of the same file (another instance's) is newer.
+        const bool newerListed =
+            !info.file.empty() && std::any_of(snapshots.begin() + i + 1, snapshots.end(),
+                                              [&](const FoundSnapshot& other) { return other.info.file == info.file; });
         wxString name = info.file.empty() ? info.title : wxFileName(info.file).GetFullName();
         if (name.empty())
             name = wxFileName(snapshot.labelPath).GetFullName();
@@ -39,11 +46,28 @@ RecoverLabelsDialog::RecoverLabelsDialog(wxWindow* parent, const std::vector<Fou
         wxString note;
         if (!snapshot.readable)
             note = _("cannot be read");
+        else if (snapshot.olderThanFile)
+            note = _("older than the file, which was saved after it");
+        else if (newerListed)
+            note = _("a newer copy of this label is listed too");
         else if (snapshot.changedOnDisk)
             note = _("the file has changed on disk since");
         m_list->SetItem(row, NoteColumn, note);
-        m_list->CheckItem(row, true);
+        // Recover never puts an older state over a newer one unless the user ticks it.
+        m_list->CheckItem(row, !snapshot.olderThanFile && !newerListed);
     }
+    // Each column as wide as its widest text or its header, so that none is cut; the list
+    // as wide as its columns.
+    int width = 0;
+    for (int column = 0; column < m_list->GetColumnCount(); ++column)
+    {
+        m_list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int content = m_list->GetColumnWidth(column);
+        m_list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        m_list->SetColumnWidth(column, std::max(content, m_list->GetColumnWidth(column)));
+        width += m_list->GetColumnWidth(column);
+    }
+    m_list->SetMinSize(wxSize(std::max(620, width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + 8), 180));
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -6,9 +6,13 @@
 #include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
+#include <algorithm>
 #include <vector>
+#include <wx/app.h>
+#include <wx/colour.h>
 #include <wx/docview.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/time.h>
 
 RecoveryKeeper::RecoveryKeeper(wxDocManager* manager, const wxString& folder)
@@ -41,6 +45,14 @@ void RecoveryKeeper::ShowTrouble(const wxString& why)
         return;
     m_troubleShown = true;
     SetMainStatusText(wxString::Format(_("Unsaved labels cannot be kept for recovery: %s"), why), 1);
+    // The status bar cuts a long reason off: said once in full, after the look that found it.
+    CallAfter([why] {
+        wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                            _("Unsaved labels cannot be kept for recovery."), _("Quillbox"),
+                            wxOK | wxICON_WARNING);
+        box.SetExtendedMessage(why + "\n\n" + _("Until this is put right, only saving keeps your changes."));
+        box.ShowModal();
+    });
 }
 
 bool RecoveryKeeper::OpenInstance()
@@ -66,7 +78,7 @@ void RecoveryKeeper::Check(long long nowMs)
     for (wxDocument* d : m_manager->GetDocumentsVector())
     {
         auto* doc = wxDynamicCast(d, LabelDocument);
-        if (!doc)
+        if (!doc || m_closed.count(doc->GetSerial()))
             continue;
         Kept kept = m_kept[doc->GetSerial()];
         if (!doc->IsModified())
@@ -89,6 +101,58 @@ void RecoveryKeeper::Check(long long nowMs)
         if (!seen.count(serial))
             Forget(kept);
     m_kept.swap(seen);
+    ListOpenFiles();
+}
+
+void RecoveryKeeper::LabelSaved(LabelDocument& doc)
+{
+    // Before Save returns: a snapshot outliving the save would be offered as newer than it.
+    const auto found = m_kept.find(doc.GetSerial());
+    if (found == m_kept.end())
+        return;
+    Kept& kept = found->second;
+    if (kept.written)
+        m_writer->RemoveNow(m_instance.SnapshotPath(kept.number), m_instance.InfoPath(kept.number));
+    kept.written = false;
+    kept.pendingSinceMs = 0;
+    kept.changeCount = doc.GetChangeCount();
+}
+
+void RecoveryKeeper::LabelClosing(LabelDocument& doc, bool unsavedChanges)
+{
+    m_closed.insert(doc.GetSerial());
+    Kept kept = m_kept[doc.GetSerial()];
+    m_kept.erase(doc.GetSerial());
+    if (unsavedChanges)
+    {
+        // Closed with changes nobody let go (a close that could not be refused): the snapshot,
+        // with what the label holds now, stays for the next start.
+        Write(&doc, kept);
+        return;
+    }
+    if (kept.written)
+        m_writer->RemoveNow(m_instance.SnapshotPath(kept.number), m_instance.InfoPath(kept.number));
+}
+
+void RecoveryKeeper::ListOpenFiles()
+{
+    std::vector<wxString> files;
+    for (wxDocument* d : m_manager->GetDocumentsVector())
+    {
+        auto* doc = wxDynamicCast(d, LabelDocument);
+        if (doc && !m_closed.count(doc->GetSerial()) && doc->GetDocumentSaved() && !doc->GetFilename().empty())
+            files.push_back(doc->GetFilename());
+    }
+    std::sort(files.begin(), files.end());
+    if (files == m_listed || !OpenInstance())
+        return;
+    m_listed = files;
+    m_writer->Write(m_instance.OpenListPath(), WriteOpenList(files), wxString(), std::string());
+}
+
+bool RecoveryKeeper::IsOpenElsewhere(const wxString& path) const
+{
+    return ::IsOpenElsewhere(m_folder, path, m_instance.IsOpen() ? m_instance.Id() : wxString());
 }
 
 void RecoveryKeeper::SnapshotNow(LabelDocument* doc)
@@ -105,13 +169,20 @@ void RecoveryKeeper::Write(LabelDocument* doc, Kept& kept)
     if (!OpenInstance())
         return;
 
+    // Only the record is taken here; the writer thread makes the file of it, away from typing.
+    LabelRecord record = doc->CurrentRecord();
+    // A colour shares its data under a count that is not thread-safe: the writer's are its own.
+    for (FieldStyle& style : record.style)
+        style.colour = style.colour.IsOk()
+                           ? wxColour(style.colour.Red(), style.colour.Green(), style.colour.Blue(), style.colour.Alpha())
+                           : wxColour();
     const RunningProgram* program = RunningProgram::Get();
-    wxString error;
-    std::string label = WriteLabelXml(doc->CurrentRecord(), wxString(),
-                                      program ? program->GetVersionInfo().GetProductVersion() : wxString(),
-                                      program ? program->GetVersionInfo().GetLegalCopyright() : wxString(), &error);
-    if (label.empty())
-        return;
+    const wxString version = program ? program->GetVersionInfo().GetProductVersion() : wxString();
+    const wxString notice = program ? program->GetVersionInfo().GetLegalCopyright() : wxString();
+    auto makeLabel = [record = std::move(record), version, notice](std::string& bytes, wxString& error) {
+        bytes = WriteLabelXml(record, wxString(), version, notice, &error);
+        return !bytes.empty();
+    };
     RecoveryInfo info;
     info.file = doc->GetDocumentSaved() ? doc->GetFilename() : wxString();
     info.title = doc->GetUserReadableName();
@@ -119,8 +190,8 @@ void RecoveryKeeper::Write(LabelDocument* doc, Kept& kept)
     info.fileStamp = doc->GetDiskStamp();
     if (kept.number == 0)
         kept.number = ++m_lastNumber;
-    m_writer->Write(m_instance.SnapshotPath(kept.number), std::move(label), m_instance.InfoPath(kept.number),
-                    WriteRecoveryInfo(info));
+    m_writer->Write(m_instance.SnapshotPath(kept.number), SnapshotWriter::MakeBytes(std::move(makeLabel)),
+                    m_instance.InfoPath(kept.number), WriteRecoveryInfo(info));
     kept.written = true;
     m_troubleShown = m_troubleShown && m_writeFailed;
 }

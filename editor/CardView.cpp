@@ -1,10 +1,12 @@
 #include "editor/CardView.h"
 
 #include "editor/CardViewPlacement.h"
+#include "editor/CheckLabelDialog.h"
 #include "editor/EntryField.h"
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
+#include "print/CardFit.h"
 #include "print/CardHitTest.h"
 #include "print/LabelRenderer.h"
 #include "version/RunningProgram.h"
@@ -22,6 +24,7 @@
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/pen.h>
 #include <wx/mdi.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -349,7 +352,17 @@ void CardView::Render()
             wxGCDC gc(mem);
             gc.SetUserScale(m_scale, m_scale);
             gc.SetLogicalOrigin(sheet.x, sheet.y);
-            LabelRenderer(gc, *m_shown.doc, texts, FieldStylesOf(m_shown.editor)).Draw();
+            if (m_fitScale != m_scale)
+            {
+                m_fitMemory.clear();
+                m_fitScale = m_scale;
+            }
+            const EntryStyles styles = FieldStylesOf(m_shown.editor);
+            LabelRenderer renderer(gc, *m_shown.doc, texts, styles);
+            renderer.SetFitMemory(&m_fitMemory);
+            renderer.Draw();
+            m_findings = CheckLabel(CheckInputOf(renderer, m_shown.content, m_shown.layout, styles));
+            DrawOutlines(gc);
         }
         else
         {
@@ -362,6 +375,27 @@ void CardView::Render()
     }
     m_canvas->SetVirtualSize(size + wxSize(2 * Margin, 2 * Margin));
     m_canvas->Refresh(false);
+}
+
+void CardView::DrawOutlines(wxDC& dc)
+{
+    // The entries the label's check lists, each in the box it is meant to stay in.
+    dc.SetPen(wxPen(OutlineColour, 1));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (const LabelFinding& f : m_findings)
+    {
+        if (!OutlinesEntry(f))
+            continue;
+        const bool everywhere = f.problem == LabelProblem::ReplacedFont;
+        for (CardPart part : {CardPart::Header, CardPart::Row, CardPart::Spine})
+        {
+            if (!everywhere && part != f.part)
+                continue;
+            const LayoutRect box = CardHitBox(m_layout, {f.entry, part});
+            if (box.width > 0 && box.height > 0)
+                dc.DrawRectangle(box.x, box.y, box.width, box.height);
+        }
+    }
 }
 
 void CardView::DrawPictures(wxDC& dc)
@@ -381,8 +415,12 @@ void CardView::DrawPictures(wxDC& dc)
             continue;
         ScaledPicture& cached = m_pictures[p.slot];
         // Rescaling a camera picture takes far longer than a frame: once per size only.
-        if (!cached.source.IsSameAs(image) || cached.size != size || !cached.bitmap.IsOk())
-            cached = {image, size, wxBitmap(image.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL))};
+        const bool crop = m_shown.layout.cropPictures;
+        if (!cached.source.IsSameAs(image) || cached.size != size || cached.cropped != crop || !cached.bitmap.IsOk())
+        {
+            const wxImage source = crop ? image.GetSubImage(CropToFill(image.GetSize(), p.rect)) : image;
+            cached = {image, size, crop, wxBitmap(source.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL))};
+        }
         dc.DrawBitmap(cached.bitmap, x, y, false);
         used[p.slot] = true;
     }
@@ -427,7 +465,9 @@ bool CardView::FocusEntry(int entry)
 
 void CardView::Forget()
 {
+    m_findings.clear();
     m_pictures = {};
+    m_fitMemory.clear();
     m_shown = Snapshot();
     m_drawn = false;
 }

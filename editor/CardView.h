@@ -1,12 +1,15 @@
 #pragma once
 
 #include "label/LabelContent.h"
+#include "print/LabelCheck.h"
 #include "print/LabelLayout.h"
+#include "print/LabelRenderer.h"
 
 #include <array>
 #include <optional>
 #include <vector>
 #include <wx/bitmap.h>
+#include <wx/colour.h>
 #include <wx/frame.h>
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
@@ -50,6 +53,11 @@ public:
     // fields are left alone. False when nothing was focused.
     bool FocusEntry(int entry);
 
+    // What the label's check finds in the card as last drawn; its entries are outlined
+    // in OutlineColour.
+    const std::vector<LabelFinding>& GetFindings() const { return m_findings; }
+    static inline const wxColour OutlineColour{220, 0, 0};
+
     // How often the label is looked at while the window is shown.
     static constexpr int PollMilliseconds = 50;
 
@@ -75,6 +83,7 @@ private:
     {
         wxImage source; // shares the document's pixels; compared by identity
         wxSize size;
+        bool cropped = false;
         wxBitmap bitmap;
     };
 
@@ -83,6 +92,7 @@ private:
     void Forget();
     void Render();
     void DrawPictures(wxDC& dc);
+    void DrawOutlines(wxDC& dc);
     double Scale() const;
     wxPoint SheetOffset() const;
     LayoutRect Sheet() const;
@@ -110,6 +120,9 @@ private:
     double m_scale = 1.0;
     int m_zoom = 100;
     std::array<ScaledPicture, SlotCount> m_pictures;
+    FitMemory m_fitMemory; // long entries as fitted at m_fitScale
+    std::vector<LabelFinding> m_findings;
+    double m_fitScale = 0;
     wxString m_tip;
     bool m_placed = false; // shown where Place() put it, so its place is worth keeping
     std::optional<wxRect> m_pendingPlace; // where it goes, until it is there

@@ -83,6 +83,21 @@ bool EntriesStep::Undo()
     return true;
 }
 
+bool StepGroup::Do()
+{
+    bool changed = false;
+    for (const auto& step : m_steps)
+        changed = step->Do() || changed;
+    return changed;
+}
+
+bool StepGroup::Undo()
+{
+    for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step)
+        (*step)->Undo();
+    return true;
+}
+
 TypingStep::TypingStep(LabelDocument* doc, int entry, const wxString& before, const wxString& after)
     : BurstStep(_("Typing")), m_doc(doc), m_entry(entry), m_before(before), m_after(after)
 {

@@ -3,6 +3,7 @@
 #include "label/FieldStyle.h"
 #include "label/LabelHistory.h"
 
+#include <memory>
 #include <vector>
 #include <wx/cmdproc.h>
 
@@ -50,6 +51,21 @@ private:
 
     LabelDocument* m_doc;
     std::vector<Change> m_changes;
+};
+
+// Several steps as one: done in order, undone in reverse; kept when any of them changed
+// something.
+class StepGroup : public wxCommand
+{
+public:
+    explicit StepGroup(const wxString& name) : wxCommand(true, name) {}
+    void Add(wxCommand* step) { m_steps.emplace_back(step); }
+
+    bool Do() override;
+    bool Undo() override;
+
+private:
+    std::vector<std::unique_ptr<wxCommand>> m_steps;
 };
 
 // One burst of typing in one entry field: the text before the burst and after it.

@@ -57,6 +57,8 @@ const Row fileRows[] = {
     {Cmd::ImportTrackList, wxTRANSLATE("Import Track List..."),
      wxTRANSLATE("Fill the front track lists from a playlist, a CUE sheet, a text file or audio files"), nullptr,
      Kind::Normal, false},
+    {Cmd::LookUpAlbum, wxTRANSLATE("Look Up Album..."),
+     wxTRANSLATE("Fill the label from an album found on MusicBrainz, with its cover"), nullptr, Kind::Normal, false},
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {wxID_EXIT, wxTRANSLATE("Exit..."), wxTRANSLATE("Leave program"), "quit.xpm", Kind::Normal, false},
 };
@@ -84,6 +86,22 @@ const Row formatRows[] = {
     {wxID_JUSTIFY_LEFT, wxTRANSLATE("Align Left"), "", "stock_text_left-16.png", Kind::Normal, false},
     {wxID_JUSTIFY_CENTER, wxTRANSLATE("Align Centre"), "", "stock_text_center-16.png", Kind::Normal, false},
     {wxID_JUSTIFY_RIGHT, wxTRANSLATE("Align Right"), "", "stock_text_right-16.png", Kind::Normal, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::FitEntries, wxTRANSLATE("Fit Long Entries"),
+     wxTRANSLATE("Print an entry wider than its box smaller, and cut it if it still does not fit"), nullptr,
+     Kind::EditorCheck, false},
+    {Cmd::CropPictures, wxTRANSLATE("Keep Picture Proportions"),
+     wxTRANSLATE("Fill each picture's place at the picture's own proportions, cropped instead of stretched"),
+     nullptr, Kind::EditorCheck, false},
+    {Cmd::PrintFooter, wxTRANSLATE("Print Footer"), wxTRANSLATE("Print the version and credit line under the card"),
+     nullptr, Kind::EditorCheck, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::ApplyStyleToList, wxTRANSLATE("Apply Style to List"),
+     wxTRANSLATE("Give the focused entry's font, colour and alignment to every entry of its list"), nullptr,
+     Kind::Normal, false},
+    {Cmd::ApplyStyleToTracks, wxTRANSLATE("Apply Style to All Tracks"),
+     wxTRANSLATE("Give the focused entry's font, colour and alignment to all 72 track entries"), nullptr,
+     Kind::Normal, false},
 };
 
 const Row optionRows[] = {
@@ -101,6 +119,9 @@ const Row optionRows[] = {
     {0, nullptr, nullptr, nullptr, Kind::Separator, false},
     {Cmd::CardView, wxTRANSLATE("Card View\tF8"), wxTRANSLATE("Show or hide the live view of the label's card"),
      nullptr, Kind::WindowCheck, false},
+    {0, nullptr, nullptr, nullptr, Kind::Separator, false},
+    {Cmd::CheckLabel, wxTRANSLATE("Check Label..."), wxTRANSLATE("List what would spoil the printed card"), nullptr,
+     Kind::Normal, false},
 };
 
 // The main frame shows when no label is open: these need one, those do not.

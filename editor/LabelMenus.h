@@ -24,11 +24,18 @@ constexpr int ImportTrackList = 10092;
 constexpr int PrintSheet = 10093;
 constexpr int ExportPrintShop = 10112;
 constexpr int ExportImage = 10113;
+constexpr int LookUpAlbum = 10140;
+constexpr int FitEntries = 10130;
+constexpr int CropPictures = 10131;
+constexpr int PrintFooter = 10132;
+constexpr int ApplyStyleToList = 10133;
+constexpr int ApplyStyleToTracks = 10134;
+constexpr int CheckLabel = 10135;
 } // namespace Cmd
 
 // The menu bar of the main frame and of every editor frame share one table.
-// The editor's version adds "&Close", makes DAT Label and the four sheet positions
-// check items and disables nothing; the main frame's disables Edit, Format and Options
+// The editor's version adds "&Close", makes DAT Label, the four sheet positions and the
+// three card options of Format check items and disables nothing; the main frame's disables Edit, Format and Options
 // (but for Printer calibration), the exports and Print Sheet.
 enum class MenuBarKind
 {

@@ -7,7 +7,10 @@
 #include "editor/TextEditView.h"
 #include "label/LabelDocument.h"
 #include "label/LabelHistory.h"
+#include "pictures/BackgroundImagesCommand.h"
+#include "pictures/PictureFile.h"
 #include "print/CardHitTest.h"
+#include "print/LabelLayout.h"
 #include "resources/PictureBitmaps.h"
 #include "tracks/TrackList.h"
 
@@ -201,7 +204,10 @@ void MDIChild::BuildEditorControls()
     {
         EntryField* field = m_fields[entry];
         field->SetValidator(wxTextValidator(wxFILTER_NONE, doc->FieldText(entry)));
-        field->SetAccessibleName(CardHitName({entry, CardPart::Row}));
+        // An empty field says which entry it is, as the Card View names it; a hint is no text.
+        const wxString name = CardHitName({entry, CardPart::Row});
+        field->SetAccessibleName(name);
+        field->SetHint(name);
         field->Bind(wxEVT_TEXT, &MDIChild::OnEntryText, this);
         field->Bind(wxEVT_KILL_FOCUS, &MDIChild::OnEntryFocusLost, this);
     }
@@ -301,12 +307,17 @@ void MDIChild::OnEntryFocusLost(wxFocusEvent& event)
 
 bool MDIChild::SetEntries(const std::vector<EntryText>& entries)
 {
+    return SetEntries(entries, _("Import Track List"), wxString());
+}
+
+bool MDIChild::SetEntries(const std::vector<EntryText>& entries, const wxString& name, const wxString& frontPicture)
+{
     auto* doc = wxStaticCast(GetDocument(), LabelDocument);
     LabelHistory* history = doc ? doc->GetHistory() : nullptr;
     if (!history)
         return false;
     // One undo step; entries whose text stays as it is are left alone (and unmarked).
-    auto* step = new EntriesStep(doc, _("Import Track List"));
+    auto* step = new EntriesStep(doc, name);
     bool changed = false;
     for (const EntryText& entry : entries)
     {
@@ -318,11 +329,22 @@ bool MDIChild::SetEntries(const std::vector<EntryText>& entries)
         step->SetText(entry.entry, present, entry.text, true);
         changed = true;
     }
-    if (!changed)
+    wxImage picture;
+    const bool newPicture = !frontPicture.empty() && frontPicture != doc->GetContent().imagePath[SlotFront] &&
+                            LoadBackgroundPicture(frontPicture, picture, LabelLayout::PictureTarget(SlotFront));
+    if (!changed && !newPicture)
     {
         delete step;
         return false;
     }
-    history->Submit(step);
+    if (!newPicture)
+    {
+        history->Submit(step);
+        return true;
+    }
+    auto* group = new StepGroup(name);
+    group->Add(step);
+    group->Add(NewFrontPictureStep(*doc, frontPicture, picture));
+    history->Submit(group);
     return true;
 }

@@ -59,6 +59,9 @@ public:
     // Writes several entries as one change (an import): each field keeps its style, and
     // the fields whose text changes count as edited. Returns whether anything changed.
     bool SetEntries(const std::vector<EntryText>& entries);
+    // The same as the undo step `name`, with the front picture loaded from `frontPicture`
+    // when it is given (a picture that cannot be loaded is reported and left out).
+    bool SetEntries(const std::vector<EntryText>& entries, const wxString& name, const wxString& frontPicture);
 
 private:
     void BuildEditorControls();

@@ -1,5 +1,6 @@
 #include "editor/TextEditView.h"
 
+#include "editor/CheckLabelDialog.h"
 #include "editor/EditorHost.h"
 #include "editor/EntriesStep.h"
 #include "editor/EntryField.h"
@@ -17,6 +18,7 @@
 #include "version/RunningProgram.h"
 
 #include <memory>
+#include <vector>
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/choicdlg.h>
@@ -47,6 +49,12 @@ wxBEGIN_EVENT_TABLE(TextEditView, wxView)
     EVT_MENU(Cmd::ExportPdf, TextEditView::OnExportPdf)
     EVT_MENU(Cmd::ExportPrintShop, TextEditView::OnExportPrintShop)
     EVT_MENU(Cmd::ExportImage, TextEditView::OnExportImage)
+    EVT_MENU(Cmd::FitEntries, TextEditView::OnCardOption)
+    EVT_MENU(Cmd::CropPictures, TextEditView::OnCardOption)
+    EVT_MENU(Cmd::PrintFooter, TextEditView::OnCardOption)
+    EVT_MENU(Cmd::ApplyStyleToList, TextEditView::OnApplyStyle)
+    EVT_MENU(Cmd::ApplyStyleToTracks, TextEditView::OnApplyStyle)
+    EVT_MENU(Cmd::CheckLabel, TextEditView::OnCheckLabel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -151,7 +159,13 @@ void TextEditView::OnExportPrintShop(wxCommandEvent&)
         return;
     const wxFileName label(GetDocument()->GetFilename());
     const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName();
-    PrintShopDialog dialog(parent, *GetLabelDocument(), FieldStylesOf(frame), label.GetPath(), name + ".pdf");
+    // What Check Label finds comes first: a print shop minds it too.
+    std::vector<wxString> checked;
+    if (frame)
+        for (const LabelFinding& finding : CheckLabelInFrame(*GetLabelDocument(), *frame))
+            checked.push_back(FindingText(finding));
+    PrintShopDialog dialog(parent, *GetLabelDocument(), FieldStylesOf(frame), label.GetPath(), name + ".pdf",
+                           checked);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxBusyCursor busy;
@@ -188,6 +202,8 @@ void TextEditView::OnExportImage(wxCommandEvent&)
 bool TextEditView::OnCreate(wxDocument* doc, long)
 {
     frame = EditorHost::Get()->CreateEditorFrame(doc, this);
+    // A new label is not updated as an opened one is: its footer prints from the start.
+    ShowCardOptions();
     frame->Show(true);
     Activate(true);
     return true;
@@ -257,6 +273,18 @@ void TextEditView::OnUpdate(wxView*, wxObject*)
     bar->Check(Cmd::BottomRight, layout.bottomRight);
     bar->Check(Cmd::DatLabel, layout.datLabel);
     bar->Check(Cmd::FullSheet, layout.fullSheet);
+    ShowCardOptions();
+}
+
+void TextEditView::ShowCardOptions()
+{
+    const LayoutOptions& layout = GetLabelDocument()->GetLayout();
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar)
+        return;
+    bar->Check(Cmd::FitEntries, layout.fitEntries);
+    bar->Check(Cmd::CropPictures, layout.cropPictures);
+    bar->Check(Cmd::PrintFooter, layout.footer);
 }
 
 void TextEditView::OnFontAttribute(wxCommandEvent& event)
@@ -369,4 +397,80 @@ void TextEditView::OnPosition(wxCommandEvent& event)
         break;
     }
     doc->ChangeLayout(after, name);
+}
+
+void TextEditView::OnCardOption(wxCommandEvent& event)
+{
+    LabelDocument* doc = GetLabelDocument();
+    LayoutOptions after = doc->GetLayout();
+    wxString name;
+    switch (event.GetId())
+    {
+    case Cmd::FitEntries:
+        after.fitEntries = event.IsChecked();
+        name = _("Fit Long Entries");
+        break;
+    case Cmd::CropPictures:
+        after.cropPictures = event.IsChecked();
+        name = _("Keep Picture Proportions");
+        break;
+    default:
+        after.footer = event.IsChecked();
+        name = _("Print Footer");
+        break;
+    }
+    doc->ChangeLayout(after, name);
+}
+
+void TextEditView::OnApplyStyle(wxCommandEvent& event)
+{
+    EntryField* field = FocusedEntryField();
+    int entry = 0;
+    LabelDocument* doc = LabelOfField(field, &entry);
+    if (!doc || !frame || doc != GetLabelDocument())
+        return;
+    // A track's list is its column; the title and details make the header's.
+    std::vector<int> targets;
+    const bool toTracks = event.GetId() == Cmd::ApplyStyleToTracks;
+    if (toTracks)
+        for (int e = Entry::FrontLeft(0); e < Entry::Count; ++e)
+            targets.push_back(e);
+    else if (Entry::IsHeader(entry))
+        targets = {Entry::Title, Entry::Details};
+    else
+    {
+        const int first = Entry::FrontLeft(0) + (entry - Entry::FrontLeft(0)) / Entry::Rows * Entry::Rows;
+        for (int row = 0; row < Entry::Rows; ++row)
+            targets.push_back(first + row);
+    }
+
+    const FieldStyle style = field->GetFieldStyle();
+    auto* step = new EntriesStep(doc, toTracks ? _("Apply Style to All Tracks") : _("Apply Style to List"));
+    bool changed = false;
+    for (int target : targets)
+        if (frame->Field(target)->GetFieldStyle() != style)
+        {
+            step->SetStyle(target, style);
+            changed = true;
+        }
+    LabelHistory* history = doc->GetHistory();
+    if (!changed || !history)
+    {
+        if (changed)
+            step->Do();
+        delete step;
+        return;
+    }
+    history->Submit(step);
+}
+
+void TextEditView::OnCheckLabel(wxCommandEvent&)
+{
+    if (!frame)
+        return;
+    // One list per label: checking again replaces it.
+    if (CheckLabelDialog* shown = CheckLabelDialog::Of(frame))
+        shown->Destroy();
+    auto* dialog = new CheckLabelDialog(frame, CheckLabelInFrame(*GetLabelDocument(), *frame));
+    dialog->Show();
 }

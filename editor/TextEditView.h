@@ -32,6 +32,11 @@ private:
     void OnFullSheet(wxCommandEvent& event);
     void OnDatLabel(wxCommandEvent& event);
     void OnPosition(wxCommandEvent& event);
+    void OnCardOption(wxCommandEvent& event);
+    // The marks of the card options in the frame's Format menu, from the label.
+    void ShowCardOptions();
+    void OnApplyStyle(wxCommandEvent& event);
+    void OnCheckLabel(wxCommandEvent& event);
     void OnExportPdf(wxCommandEvent& event);
     void OnExportPrintShop(wxCommandEvent& event);
     void OnExportImage(wxCommandEvent& event);

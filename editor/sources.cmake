@@ -13,4 +13,5 @@ list(APPEND QB_GUI_SOURCES
   editor/CardView.cpp
   editor/FontStyleDialog.cpp
   editor/LabelMenus.cpp
+  editor/CheckLabelDialog.cpp
 )

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TagRecord record;
     try
     {
-        record = ReadAudioTagBytes(ext, reinterpret_cast<const char*>(data) + 1, size - 1);
+        // Every other input asks for the front cover too.
+        record = ReadAudioTagBytes(ext, reinterpret_cast<const char*>(data) + 1, size - 1, data[0] & 0x80);
     }
     catch (const std::bad_alloc&)
     {
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(parser.Next(&back) == TagRecordParser::Result::Record);
     Check(!parser.HasPartialRecord());
     Check(back.kind == record.kind && back.refusal == record.refusal && back.title == record.title &&
-          back.artist == record.artist && back.album == record.album);
+          back.artist == record.artist && back.album == record.album && back.cover == record.cover);
+    Check(record.cover.size() <= TagLimits::MaxCoverBytes);
     if (record.kind == TagRecord::Kind::Read)
         Check(back.lengthMs == record.lengthMs && back.disc == record.disc && back.number == record.number);
     return 0;

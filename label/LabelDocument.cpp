@@ -90,6 +90,47 @@ void LabelDocument::Modify(bool modified)
     fields->ShowModifiedState();
 }
 
+LabelWatcher* LabelDocument::s_watcher = nullptr;
+
+void LabelDocument::SetWatcher(LabelWatcher* watcher)
+{
+    s_watcher = watcher;
+}
+
+bool LabelDocument::OnSaveModified()
+{
+    // The save that the question asks for knows it is on the way to a close.
+    m_closing = true;
+    const bool closing = wxDocument::OnSaveModified();
+    m_closing = false;
+    // Yes with a save that did not happen, as much as Cancel, keeps the label open; a close
+    // that cannot be refused goes on all the same (and marks the label unmodified first).
+    m_closeRefused = !closing || IsModified();
+    return !m_closeRefused;
+}
+
+bool LabelDocument::OnCloseDocument()
+{
+    TellClosing();
+    return wxDocument::OnCloseDocument();
+}
+
+bool LabelDocument::DeleteAllViews()
+{
+    // A close that cannot be refused comes here without OnCloseDocument.
+    TellClosing();
+    return wxDocument::DeleteAllViews();
+}
+
+void LabelDocument::TellClosing()
+{
+    if (m_closingTold)
+        return;
+    m_closingTold = true;
+    if (s_watcher)
+        s_watcher->LabelClosing(*this, IsModified() || m_closeRefused);
+}
+
 void LabelDocument::FollowHistory()
 {
     NoteChange();

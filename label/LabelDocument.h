@@ -12,6 +12,20 @@ class LabelFields;
 class LabelHistory;
 class MDIChild;
 class UndoStepKey;
+class LabelDocument;
+
+// Told of a label's saves and closes as they happen, before the framework goes on, so
+// that what is kept of the label elsewhere (its recovery copy) follows it.
+class LabelWatcher
+{
+public:
+    virtual ~LabelWatcher() = default;
+    // The label's file now holds the label as it stands.
+    virtual void LabelSaved(LabelDocument& doc) = 0;
+    // The label goes; unsavedChanges: with changes the user did not let go (a close that
+    // could not be refused).
+    virtual void LabelClosing(LabelDocument& doc, bool unsavedChanges) = 0;
+};
 
 class LabelDocument : public wxDocument
 {
@@ -19,9 +33,18 @@ public:
     LabelDocument();
     ~LabelDocument() override;
 
+    // The one watcher of every label (null: none).
+    static void SetWatcher(LabelWatcher* watcher);
+
     bool IsModified() const override;
     void Modify(bool modified) override;
     bool OnSaveDocument(const wxString& filename) override;
+    // Asks before a file that changed on disk since the label read or wrote it is replaced.
+    bool Save() override;
+    // A close whose save fails is refused: closing never loses what was not saved.
+    bool OnSaveModified() override;
+    bool OnCloseDocument() override;
+    bool DeleteAllViews() override;
     bool OnCreate(const wxString& path, long flags) override;
     bool OnOpenDocument(const wxString& filename) override;
     wxCommandProcessor* OnCreateCommandProcessor() override;
@@ -76,6 +99,9 @@ private:
     void NoteChange();
     // The editor frame as a parent for messages, or null.
     wxWindow* GetEditorWindow() const;
+    // Says that the file could not be written and why; what it returns is OnSaveDocument's.
+    bool SaveFailed(const wxString& filename, const wxString& reason);
+    void TellClosing();
 
     // A label file read, and its pictures loading, while the editor frame is made.
     struct OpeningLabel;
@@ -88,6 +114,10 @@ private:
     long long m_lastChangeMs = 0;
     unsigned long m_serial;
     FileStamp m_diskStamp;
+    bool m_closing = false;     // inside the save question of a close
+    bool m_closingTold = false;
+    bool m_closeRefused = false; // the last save question kept the label's changes
+    static LabelWatcher* s_watcher;
 
     wxDECLARE_DYNAMIC_CLASS(LabelDocument);
 };

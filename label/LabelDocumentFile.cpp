@@ -13,6 +13,7 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 #include <wx/msgdlg.h>
 
 namespace
@@ -92,18 +93,67 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
         return false;
     }
 
-    if (SaveFileAtomically(filename, xml, &error))
+    if (!SaveFileAtomically(filename, xml, &error))
+        return SaveFailed(filename, error);
+    m_diskStamp = StampOfFile(filename);
+    Modify(false);
+    // As the framework's own save does: from now on Save writes this file without asking.
+    SetDocumentSaved(true);
+    if (s_watcher)
+        s_watcher->LabelSaved(*this);
+    return true;
+}
+
+bool LabelDocument::SaveFailed(const wxString& filename, const wxString& reason)
+{
+    // The previous file is untouched.
+    if (m_closing)
     {
-        m_diskStamp = StampOfFile(filename);
-        Modify(false);
-        // As the framework's own save does: from now on Save writes this file without asking.
-        SetDocumentSaved(true);
-        return true;
+        // Whatever is answered, a close must not lose what could not be saved.
+        wxMessageDialog box(GetEditorWindow(),
+                            _("Save failed!\nThe label stays open with its changes.\nUse Save As to save it "
+                              "elsewhere."),
+                            _("Save Error"), wxOK | wxICON_ERROR);
+        box.SetExtendedMessage(reason);
+        box.ShowModal();
+        return false;
     }
-    // The previous file is untouched; OK keeps the label modified, Cancel lets the user Save As.
-    const int answer = wxMessageBox("Save failed!\nClick OK to ignore\nor Cancel and use SaveAs.", "Save Error",
-                                    wxOK | wxCANCEL | wxICON_ERROR, nullptr);
-    return answer == wxOK;
+    // OK keeps the label modified, Cancel lets the user Save As.
+    wxMessageDialog box(nullptr, _("Save failed!\nClick OK to ignore\nor Cancel and use SaveAs."), _("Save Error"),
+                        wxOK | wxCANCEL | wxICON_ERROR);
+    box.SetExtendedMessage(reason);
+    const bool ignored = box.ShowModal() == wxID_OK;
+    // Ignored under the label's own name only: a new name it could not be saved under is not taken.
+    return ignored && GetDocumentSaved() && filename == GetFilename();
+}
+
+bool LabelDocument::Save()
+{
+    if (!AlreadySaved() && GetDocumentSaved() && !GetFilename().empty() && m_diskStamp.Known())
+    {
+        // Changed by another program (or another Quillbox) since: a file gone since is simply written again.
+        const FileStamp now = StampOfFile(GetFilename());
+        if (now.Known() && now != m_diskStamp)
+        {
+            wxMessageDialog ask(GetEditorWindow(),
+                                wxString::Format(_("%s has changed on disk since this label was opened or last saved."),
+                                                 GetFilename()),
+                                _("Save"), wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+            ask.SetExtendedMessage(_("Overwrite replaces the file with this label, Save As keeps both, Cancel saves "
+                                     "nothing."));
+            ask.SetYesNoCancelLabels(_("&Overwrite"), _("Save &As..."), wxID_CANCEL);
+            switch (ask.ShowModal())
+            {
+            case wxID_YES:
+                break;
+            case wxID_NO:
+                return SaveAs();
+            default:
+                return false;
+            }
+        }
+    }
+    return wxDocument::Save();
 }
 
 bool LabelDocument::OnOpenDocument(const wxString& filename)

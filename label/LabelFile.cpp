@@ -413,12 +413,13 @@ struct StoredOption
     enum Rule
     {
         TrueOrYes, // set when the value is "true" or "yes"
-        Present    // set by the attribute whatever its value
+        Present,   // set by the attribute whatever its value
+        UnlessFalse // on by default: cleared by "false" alone, and written only when cleared
     } rule;
 };
 
 // Every option the file keeps, in the order they are written; an option is written, as
-// "true", only when it is set. The full-sheet size is not stored: text in the back rows
+// "true", only when it is set (one that is on by default as "false", only when cleared). The full-sheet size is not stored: text in the back rows
 // that only a full sheet has makes a label full-sheet (see ReadSide).
 const StoredOption StoredOptions[] = {
     // A DAT attribute makes a DAT label whatever its value, as labels have always been read.
@@ -429,6 +430,9 @@ const StoredOption StoredOptions[] = {
     {&LayoutOptions::topRight, "position", "top-right", StoredOption::Present},
     {&LayoutOptions::bottomLeft, "position", "bottom-left", StoredOption::Present},
     {&LayoutOptions::bottomRight, "position", "bottom-right", StoredOption::Present},
+    {&LayoutOptions::fitEntries, nullptr, "FitEntries", StoredOption::TrueOrYes},
+    {&LayoutOptions::cropPictures, nullptr, "CropPictures", StoredOption::TrueOrYes},
+    {&LayoutOptions::footer, nullptr, "Footer", StoredOption::UnlessFalse},
 };
 
 void ReadOptions(const XMLElement& label, LayoutOptions& options)
@@ -437,6 +441,12 @@ void ReadOptions(const XMLElement& label, LayoutOptions& options)
     {
         const XMLElement* element = stored.element ? label.FirstChildElement(stored.element) : &label;
         const char* value = element ? element->Attribute(stored.attribute) : nullptr;
+        if (stored.rule == StoredOption::UnlessFalse)
+        {
+            if (value && std::strcmp(value, "false") == 0)
+                options.*stored.member = false;
+            continue;
+        }
         const bool set = stored.rule == StoredOption::Present
                              ? value != nullptr
                              : value && (std::strcmp(value, "true") == 0 || std::strcmp(value, "yes") == 0);
@@ -449,12 +459,13 @@ void WriteOptions(XMLElement& label, const LayoutOptions& options)
 {
     for (const StoredOption& stored : StoredOptions)
     {
-        if (!(options.*stored.member))
+        const bool byDefault = stored.rule == StoredOption::UnlessFalse;
+        if (options.*stored.member == byDefault)
             continue;
         XMLElement* element = &label;
         if (stored.element && !(element = label.FirstChildElement(stored.element)))
             element = label.InsertNewChildElement(stored.element);
-        element->SetAttribute(stored.attribute, "true");
+        element->SetAttribute(stored.attribute, byDefault ? "false" : "true");
     }
 }
 

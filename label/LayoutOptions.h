@@ -6,7 +6,8 @@
 #include <utility>
 
 // How a label is laid out and printed, beside its texts, styles and pictures: the label
-// size, the sheet position and the lines it hides. One plain value shared by the label
+// size, the sheet position, the lines it hides and how long entries, pictures and the
+// footer are drawn. One plain value shared by the label
 // record, the document, the layout and the views, so that they copy and compare it whole.
 //
 // A new option is one member here (listed in Tie(), which the assertion below enforces)
@@ -21,11 +22,14 @@ struct LayoutOptions
     bool topRight = false;
     bool bottomLeft = false;
     bool bottomRight = false;
+    bool fitEntries = false;   // an entry wider than its box is drawn smaller, then cut with "…"
+    bool cropPictures = false; // pictures fill their rectangles at their own proportions, cropped
+    bool footer = true;        // the version and credit line under the card
 
     auto Tie() const
     {
         return std::tie(frontHideLine, backHideLine, fullSheet, datLabel, topLeft, topRight, bottomLeft,
-                        bottomRight);
+                        bottomRight, fitEntries, cropPictures, footer);
     }
     bool operator==(const LayoutOptions& o) const { return Tie() == o.Tie(); }
     bool operator!=(const LayoutOptions& o) const { return !(*this == o); }

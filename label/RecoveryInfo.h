@@ -10,11 +10,18 @@
 // What a label file on disk looked like when the label last read or wrote it.
 struct FileStamp
 {
-    long long mtimeNs = -1; // -1: no such file (or never looked at)
+    long long mtimeNs = -1; // -1: no such regular file (or never looked at)
     long long size = -1;
+    // A file put in its place by a rename (another program's save): -1 when not known.
+    long long inode = -1;
+    long long device = -1;
 
     bool Known() const { return mtimeNs >= 0; }
-    bool operator==(const FileStamp& other) const { return mtimeNs == other.mtimeNs && size == other.size; }
+    bool operator==(const FileStamp& other) const
+    {
+        const bool sameNode = inode < 0 || other.inode < 0 || (inode == other.inode && device == other.device);
+        return mtimeNs == other.mtimeNs && size == other.size && sameNode;
+    }
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 FileStamp StampOfFile(const wxString& path);

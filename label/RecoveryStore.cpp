@@ -25,8 +25,12 @@ namespace
 constexpr const char* LockSuffix = ".lock";
 constexpr const char* LabelSuffix = ".lbl";
 constexpr const char* InfoSuffix = ".info";
+constexpr const char* OpenSuffix = ".open";
+constexpr const char* OpenListHeader = "quillbox-open 1";
 // A sidecar is a few lines; anything larger is not one.
 constexpr std::size_t MaxInfoSize = 64 * 1024;
+// How far a file's time may lag behind the clock that stamps a label's changes.
+constexpr long long CoarseClockMs = 20;
 
 // Values are written on one line each: backslashes and line breaks are escaped.
 std::string Escape(const wxString& value)
@@ -107,7 +111,7 @@ bool MakeFolder(const wxString& folder, wxString* error)
         if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
         {
             *error = wxString::Format(_("cannot make the folder %s: %s"), wxString::FromUTF8(level),
-                                      wxString::FromUTF8(std::strerror(errno)));
+                                      SystemErrorText(errno));
             return false;
         }
         if (at == std::string::npos)
@@ -121,16 +125,32 @@ bool MakeFolder(const wxString& folder, wxString* error)
     }
     return true;
 }
+// The snapshot first: a sidecar alone is never taken for a label to recover. The folder is
+// flushed, so that the removal lasts through a power cut.
+void RemoveSnapshotFiles(const wxString& labelPath, const wxString& infoPath)
+{
+    unlink(NativeFileName(labelPath).c_str());
+    if (!infoPath.empty())
+        unlink(NativeFileName(infoPath).c_str());
+    const int dir = open(NativeFileName(wxFileName(labelPath).GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        (void)fsync(dir);
+        close(dir);
+    }
+}
 } // namespace
 
 FileStamp StampOfFile(const wxString& path)
 {
     FileStamp stamp;
     struct stat st{};
-    if (path.empty() || stat(NativeFileName(path).c_str(), &st) != 0)
+    if (path.empty() || stat(NativeFileName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return stamp;
     stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     stamp.size = static_cast<long long>(st.st_size);
+    stamp.inode = static_cast<long long>(st.st_ino);
+    stamp.device = static_cast<long long>(st.st_dev);
     return stamp;
 }
 
@@ -142,7 +162,9 @@ std::string WriteRecoveryInfo(const RecoveryInfo& info)
         << "title=" << Escape(info.title) << "\n"
         << "changed=" << info.changedMs << "\n"
         << "file-mtime=" << info.fileStamp.mtimeNs << "\n"
-        << "file-size=" << info.fileStamp.size << "\n";
+        << "file-size=" << info.fileStamp.size << "\n"
+        << "file-inode=" << info.fileStamp.inode << "\n"
+        << "file-device=" << info.fileStamp.device << "\n";
     return out.str();
 }
 
@@ -168,6 +190,10 @@ bool ReadRecoveryInfo(const std::string& text, RecoveryInfo& info)
     if (!ParseNumber(values["file-mtime"], read.fileStamp.mtimeNs) ||
         !ParseNumber(values["file-size"], read.fileStamp.size))
         read.fileStamp = FileStamp();
+    // Not in the sidecars of earlier versions.
+    if (!ParseNumber(values["file-inode"], read.fileStamp.inode) ||
+        !ParseNumber(values["file-device"], read.fileStamp.device))
+        read.fileStamp.inode = read.fileStamp.device = -1;
     info = read;
     return true;
 }
@@ -216,24 +242,43 @@ bool RecoveryInstance::Open(const wxString& folder, wxString* error, const wxStr
     m_folder = folder;
     m_lockPath = Join(folder, m_id + LockSuffix);
     const std::string name = NativeFileName(m_lockPath);
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Made, locked and filled under a name of this process's own, then given its name: a lock
+    // file that can be seen is held, so that no other instance takes it for a gone one's.
+    const std::string temp = NativeFileName(Join(folder, wxString::Format(".quillbox-%ld-lock.tmp", pid)));
+    unlink(temp.c_str()); // a name of this process id is this process's
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
     {
-        *error = wxString::Format(_("cannot write %s: %s"), m_lockPath, wxString::FromUTF8(std::strerror(errno)));
+        *error = wxString::Format(_("cannot write %s: %s"), m_lockPath, SystemErrorText(errno));
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP)
     {
         *error = wxString::Format(_("%s is held by another instance"), m_lockPath);
         close(fd);
+        unlink(temp.c_str());
         return false;
     }
     const std::string owner = std::to_string(pid) + " " + std::to_string(start) + "\n";
-    if (ftruncate(fd, 0) != 0 || write(fd, owner.data(), owner.size()) != static_cast<ssize_t>(owner.size()))
+    bool written = write(fd, owner.data(), owner.size()) == static_cast<ssize_t>(owner.size());
+    // A link never replaces a lock file that is there; one left by an instance that is gone
+    // (or a folder that keeps no links) takes the rename.
+    bool placed = written && link(temp.c_str(), name.c_str()) == 0;
+    if (written && !placed && errno == EEXIST && IsInstanceRunning(m_lockPath))
     {
-        *error = wxString::Format(_("cannot write %s: %s"), m_lockPath, wxString::FromUTF8(std::strerror(errno)));
+        *error = wxString::Format(_("%s is held by another instance"), m_lockPath);
         close(fd);
-        unlink(name.c_str());
+        unlink(temp.c_str());
+        return false;
+    }
+    if (written && !placed)
+        placed = rename(temp.c_str(), name.c_str()) == 0;
+    const int err = errno ? errno : EIO;
+    unlink(temp.c_str());
+    if (!placed)
+    {
+        *error = wxString::Format(_("cannot write %s: %s"), m_lockPath, SystemErrorText(err));
+        close(fd);
         return false;
     }
     m_fd = fd;
@@ -244,6 +289,7 @@ void RecoveryInstance::Close()
 {
     if (m_fd < 0)
         return;
+    unlink(NativeFileName(OpenListPath()).c_str());
     unlink(NativeFileName(m_lockPath).c_str());
     close(m_fd);
     m_fd = -1;
@@ -252,6 +298,52 @@ void RecoveryInstance::Close()
 wxString RecoveryInstance::SnapshotPath(int number) const
 {
     return Join(m_folder, wxString::Format("%s-%d%s", m_id, number, LabelSuffix));
+}
+
+wxString RecoveryInstance::OpenListPath() const
+{
+    return Join(m_folder, m_id + OpenSuffix);
+}
+
+std::string WriteOpenList(const std::vector<wxString>& files)
+{
+    std::string text = std::string(OpenListHeader) + "\n";
+    for (const wxString& file : files)
+        text += Escape(file) + "\n";
+    return text;
+}
+
+bool IsOpenElsewhere(const wxString& folder, const wxString& path, const wxString& ownId)
+{
+    wxDir dir;
+    if (!wxFileName::DirExists(folder) || !dir.Open(folder))
+        return false;
+    struct stat target{};
+    const bool exists = stat(NativeFileName(path).c_str(), &target) == 0;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+    {
+        const wxString instance = name.BeforeLast('.');
+        if (!EndsWith(name, OpenSuffix) || instance == ownId || !IsInstanceRunning(Join(folder, instance + LockSuffix)))
+            continue;
+        std::string bytes;
+        if (!ReadFileLimited(Join(folder, name), MaxInfoSize, bytes, nullptr))
+            continue;
+        std::istringstream in(bytes);
+        std::string line;
+        if (!std::getline(in, line) || line != OpenListHeader)
+            continue;
+        while (std::getline(in, line))
+        {
+            // The same name, or another name (a link) of the same file.
+            const wxString file = Unescape(line);
+            struct stat st{};
+            if (file == path || (exists && stat(NativeFileName(file).c_str(), &st) == 0 &&
+                                 st.st_dev == target.st_dev && st.st_ino == target.st_ino))
+                return true;
+        }
+    }
+    return false;
 }
 
 wxString RecoveryInstance::InfoPath(int number) const
@@ -326,8 +418,13 @@ std::vector<FoundSnapshot> FindOrphanedSnapshots(const wxString& folder)
                                           ? wxFileName(snapshot.labelPath).GetModificationTime().GetValue().GetValue()
                                           : 0;
         }
+        const FileStamp now = StampOfFile(snapshot.info.file);
         snapshot.changedOnDisk = !snapshot.info.file.empty() && snapshot.info.fileStamp.Known() &&
-                                 StampOfFile(snapshot.info.file) != snapshot.info.fileStamp;
+                                 now != snapshot.info.fileStamp;
+        // A file written after the snapshot's last change holds a Save the snapshot must not
+        // undo. The file system's clock ticks coarsely, so a time that close counts as after.
+        snapshot.olderThanFile =
+            !snapshot.info.file.empty() && now.Known() && snapshot.info.changedMs <= now.mtimeNs / 1000000 + CoarseClockMs;
         found.push_back(snapshot);
     }
     std::stable_sort(found.begin(), found.end(), [](const FoundSnapshot& a, const FoundSnapshot& b) {
@@ -358,6 +455,8 @@ void RemoveStaleLocks(const wxString& folder)
         wxString instance;
         if (EndsWith(name, LockSuffix))
             locks.push_back(name.BeforeLast('.'));
+        else if (EndsWith(name, OpenSuffix) && !IsInstanceRunning(Join(folder, name.BeforeLast('.') + LockSuffix)))
+            unlink(NativeFileName(Join(folder, name)).c_str());
         else if ((EndsWith(name, LabelSuffix) || EndsWith(name, InfoSuffix)) &&
                  SplitSnapshotName(name.BeforeLast('.'), instance))
             owners.push_back(instance);
@@ -389,16 +488,35 @@ void SnapshotWriter::Write(const wxString& labelPath, std::string label, const w
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{labelPath, infoPath, std::move(label), std::move(info), false});
+        m_jobs.push_back(Job{labelPath, infoPath, std::move(label), std::move(info), {}, false});
     }
     m_wake.notify_one();
+}
+
+void SnapshotWriter::Write(const wxString& labelPath, MakeBytes label, const wxString& infoPath, std::string info)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(Job{labelPath, infoPath, {}, std::move(info), std::move(label), false});
+    }
+    m_wake.notify_one();
+}
+
+void SnapshotWriter::RemoveNow(const wxString& labelPath, const wxString& infoPath)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),
+                                [&](const Job& job) { return job.labelPath == labelPath; }),
+                 m_jobs.end());
+    m_done.wait(lock, [&] { return !m_busy || m_current != labelPath; });
+    RemoveSnapshotFiles(labelPath, infoPath);
 }
 
 void SnapshotWriter::Remove(const wxString& labelPath, const wxString& infoPath)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{labelPath, infoPath, {}, {}, true});
+        m_jobs.push_back(Job{labelPath, infoPath, {}, {}, {}, true});
     }
     m_wake.notify_one();
 }
@@ -420,26 +538,26 @@ void SnapshotWriter::Run()
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;
+        m_current = job.labelPath;
         lock.unlock();
 
         if (job.remove)
-        {
-            unlink(NativeFileName(job.labelPath).c_str());
-            unlink(NativeFileName(job.infoPath).c_str());
-        }
+            RemoveSnapshotFiles(job.labelPath, job.infoPath);
         else
         {
             // The label first: a sidecar never points at a snapshot older than itself.
             wxString error;
-            const bool ok = SaveFileAtomically(job.labelPath, job.label, &error) &&
-                            SaveFileAtomically(job.infoPath, job.info, &error);
+            const bool ok = (!job.makeLabel || job.makeLabel(job.label, error)) &&
+                            SaveFileAtomically(job.labelPath, job.label, &error) &&
+                            (job.infoPath.empty() || SaveFileAtomically(job.infoPath, job.info, &error));
             if (m_report)
                 m_report(ok, error);
         }
+        job = Job(); // what the job holds goes on this thread, before the next is taken
 
         lock.lock();
         m_busy = false;
-        if (m_jobs.empty())
-            m_done.notify_all();
+        m_current.clear();
+        m_done.notify_all();
     }
 }

@@ -42,6 +42,8 @@ public:
     const wxString& Id() const { return m_id; }
     wxString SnapshotPath(int number) const;
     wxString InfoPath(int number) const;
+    // "<instance>.open": the label files the instance has open.
+    wxString OpenListPath() const;
 
 private:
     wxString m_folder;
@@ -56,6 +58,11 @@ bool IsInstanceRunning(const wxString& lockPath);
 // The start time of a process in clock ticks since boot; -1 when it does not run.
 long long ProcessStartTime(long pid);
 
+// The text of an open list: the label files an instance has open.
+std::string WriteOpenList(const std::vector<wxString>& files);
+// True when an instance other than ownId, still running, has the file at path open.
+bool IsOpenElsewhere(const wxString& folder, const wxString& path, const wxString& ownId);
+
 // A snapshot left by an instance that is gone.
 struct FoundSnapshot
 {
@@ -64,6 +71,7 @@ struct FoundSnapshot
     wxString infoPath;
     bool readable = false;       // the snapshot is a label that can be opened
     bool changedOnDisk = false;  // the label's file is no longer as the label last saw it
+    bool olderThanFile = false;  // the label's file was written after the snapshot's last change
     RecoveryInfo info;
 };
 
@@ -71,7 +79,7 @@ struct FoundSnapshot
 std::vector<FoundSnapshot> FindOrphanedSnapshots(const wxString& folder);
 // Deletes a snapshot and its sidecar; true when neither is left.
 bool RemoveSnapshot(const FoundSnapshot& snapshot);
-// Deletes the lock files of instances that are gone and left no snapshot.
+// Deletes the lock files of instances that are gone and left no snapshot, and their open lists.
 void RemoveStaleLocks(const wxString& folder);
 
 // Writes snapshots one after the other on a thread of its own, so that neither the
@@ -81,16 +89,24 @@ class SnapshotWriter
 public:
     // Called on the writer's thread after each write: ok, and why not.
     using Report = std::function<void(bool ok, const wxString& error)>;
+    // Makes a file's bytes on the writer's thread; false (and why) when it cannot.
+    using MakeBytes = std::function<bool(std::string& bytes, wxString& error)>;
 
     explicit SnapshotWriter(Report report = {});
     ~SnapshotWriter(); // finishes the jobs given
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
 
-    // Replaces the snapshot at labelPath and its sidecar, each atomically.
+    // Replaces the snapshot at labelPath and its sidecar (none when infoPath is empty), each
+    // atomically.
     void Write(const wxString& labelPath, std::string label, const wxString& infoPath, std::string info);
+    // The same with the snapshot's bytes made on the writer's thread.
+    void Write(const wxString& labelPath, MakeBytes label, const wxString& infoPath, std::string info);
     // Deletes them.
     void Remove(const wxString& labelPath, const wxString& infoPath);
+    // Deletes them before it returns, for good: a write of them under way finishes first,
+    // writes of them still waiting are dropped.
+    void RemoveNow(const wxString& labelPath, const wxString& infoPath);
     // Waits until every job given so far is done.
     void Flush();
 
@@ -99,6 +115,7 @@ private:
     {
         wxString labelPath, infoPath;
         std::string label, info;
+        MakeBytes makeLabel;
         bool remove = false;
     };
     void Run();
@@ -109,6 +126,7 @@ private:
     std::condition_variable m_done;
     std::deque<Job> m_jobs;
     bool m_busy = false;
+    wxString m_current; // the snapshot of the job being done
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -2,11 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/log.h>
+#include <wx/intl.h>
 
 namespace
 {
@@ -35,16 +40,78 @@ private:
     int m_fd;
 };
 
-bool Fail(wxString* error, const wxString& what, const wxString& path, const wxString& reason)
+// What failed, as a format with the path and the reason.
+enum class Failed
 {
-    if (error)
-        *error = wxString::Format("%s \"%s\": %s", what, path, reason);
+    Save,
+    SaveOver,
+    CreateTemp,
+    Read,
+    Open
+};
+
+bool Fail(wxString* error, Failed what, const wxString& path, const wxString& reason)
+{
+    if (!error)
+        return false;
+    switch (what)
+    {
+    case Failed::Save:
+        *error = wxString::Format(_("Cannot save \"%s\": %s"), path, reason);
+        break;
+    case Failed::SaveOver:
+        *error = wxString::Format(_("Cannot save over \"%s\": %s"), path, reason);
+        break;
+    case Failed::CreateTemp:
+        *error = wxString::Format(_("Cannot create a temporary file beside \"%s\": %s"), path, reason);
+        break;
+    case Failed::Read:
+        *error = wxString::Format(_("Cannot read \"%s\": %s"), path, reason);
+        break;
+    case Failed::Open:
+        *error = wxString::Format(_("Cannot open \"%s\": %s"), path, reason);
+        break;
+    }
     return false;
 }
 
-bool Fail(wxString* error, const wxString& what, const wxString& path, int err)
+bool Fail(wxString* error, Failed what, const wxString& path, int err)
 {
-    return Fail(error, what, path, wxSysErrorMsgStr(err));
+    return Fail(error, what, path, SystemErrorText(err));
+}
+
+// A save killed half way leaves ".quillbox-<process id>-<n>.tmp". Those of processes that
+// are gone go the first time this process saves into their folder.
+void RemoveLeftovers(const std::string& folder)
+{
+    static std::mutex mutex;
+    static std::set<std::string> cleared;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!cleared.insert(folder).second)
+            return;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = ".quillbox-";
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 6 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            unlink(path.c_str());
+    }
+    closedir(dir);
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -136,29 +203,29 @@ bool RewriteInPlace(const std::string& target, const struct stat& expected, cons
     FileDescriptor file(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, Failed::Save, path, errno);
     if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
-        return Fail(error, "Cannot save", path, "the file was replaced while it was saved");
+        return Fail(error, Failed::Save, path, _("the file was replaced while it was saved"));
 
     std::string old;
     if (!ReadAll(file.Get(), old))
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, Failed::Save, path, errno);
     // Without room for the new content nothing is touched; file systems that cannot
     // reserve space simply go on.
     if (!bytes.empty())
     {
         const int reserved = fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
         if (reserved != 0 && (errno == ENOSPC || errno == EDQUOT))
-            return Fail(error, "Cannot save", path, errno);
+            return Fail(error, Failed::Save, path, errno);
     }
     if (!Overwrite(file.Get(), bytes))
     {
         const int err = errno ? errno : EIO;
         (void)Overwrite(file.Get(), old);
-        return Fail(error, "Cannot save", path, err);
+        return Fail(error, Failed::Save, path, err);
     }
     if (!file.Close())
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, Failed::Save, path, errno);
     return true;
 }
 
@@ -172,6 +239,31 @@ void SyncFolder(const std::string& folder)
 }
 
 } // namespace
+
+wxString SystemErrorText(int err)
+{
+    // The C library's texts are not translated here; the common ones of saving and reading are.
+    switch (err)
+    {
+    case ENOSPC: return _("No space left on device");
+    case EDQUOT: return _("Disk quota exceeded");
+    case EACCES: return _("Permission denied");
+    case EPERM: return _("Operation not permitted");
+    case EROFS: return _("Read-only file system");
+    case ENOENT: return _("No such file or directory");
+    case ENOTDIR: return _("Not a directory");
+    case EISDIR: return _("Is a directory");
+    case EEXIST: return _("File exists");
+    case EIO: return _("Input/output error");
+    case EFBIG: return _("File too large");
+    case ENAMETOOLONG: return _("File name too long");
+    case ELOOP: return _("Too many levels of symbolic links");
+    case EMFILE:
+    case ENFILE: return _("Too many open files");
+    case EBUSY: return _("Device or resource busy");
+    default: return wxString::FromUTF8(std::strerror(err));
+    }
+}
 
 bool IsRegularFile(const std::string& name, struct stat* st)
 {
@@ -200,18 +292,19 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, Failed::Save, path, errno);
     if (exists && !S_ISREG(st.st_mode))
-        return Fail(error, "Cannot save over", path, "not a regular file");
+        return Fail(error, Failed::SaveOver, path, _("not a regular file"));
     // rename() would replace a read-only file; keep the protection it asks for.
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return Fail(error, "Cannot save", path, errno);
+        return Fail(error, Failed::Save, path, errno);
 
     // A rename would leave the other names of the file with the old content.
     if (exists && st.st_nlink > 1)
         return RewriteInPlace(target, st, bytes, path, error);
 
     const std::string folder = FolderOf(target);
+    RemoveLeftovers(folder);
     std::string tempName;
     FileDescriptor temp(CreateTempFile(folder, tempName));
     if (!temp.IsOpen())
@@ -219,7 +312,7 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
         // A folder closed to new files, or out of them: a writable file can still be rewritten.
         if (exists)
             return RewriteInPlace(target, st, bytes, path, error);
-        return Fail(error, "Cannot create a temporary file beside", path, errno);
+        return Fail(error, Failed::CreateTemp, path, errno);
     }
 
     int err = 0;
@@ -245,7 +338,7 @@ bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString
     if (err)
     {
         unlink(tempName.c_str());
-        return Fail(error, "Cannot save", path, err);
+        return Fail(error, Failed::Save, path, err);
     }
     SyncFolder(folder);
     return true;
@@ -258,15 +351,15 @@ bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& byt
     const std::string name = NativeFileName(path);
     struct stat st;
     if (!IsRegularFile(name, &st))
-        return Fail(error, "Cannot read", path, errno ? wxSysErrorMsgStr(errno) : wxString("not a regular file"));
+        return Fail(error, Failed::Read, path, errno ? SystemErrorText(errno) : wxString(_("not a regular file")));
     // Non-blocking, so a FIFO put there since the look above cannot stall the open.
     FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.IsOpen() || fstat(file.Get(), &st) != 0)
-        return Fail(error, "Cannot open", path, errno);
+        return Fail(error, Failed::Open, path, errno);
     if (!S_ISREG(st.st_mode))
-        return Fail(error, "Cannot read", path, "not a regular file");
+        return Fail(error, Failed::Read, path, _("not a regular file"));
     if (static_cast<unsigned long long>(st.st_size) > maxSize)
-        return Fail(error, "Cannot read", path, "the file is too large");
+        return Fail(error, Failed::Read, path, _("the file is too large"));
 
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
@@ -279,11 +372,11 @@ bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& byt
         {
             if (errno == EINTR)
                 continue;
-            return Fail(error, "Cannot read", path, errno);
+            return Fail(error, Failed::Read, path, errno);
         }
         // The file may grow while it is read.
         if (bytes.size() + static_cast<std::size_t>(got) > maxSize)
-            return Fail(error, "Cannot read", path, "the file is too large");
+            return Fail(error, Failed::Read, path, _("the file is too large"));
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }

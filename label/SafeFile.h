@@ -18,13 +18,18 @@ std::string NativeFileName(const wxString& path);
 // has several hard links, the target itself is rewritten and flushed instead;
 // a failed rewrite puts the old bytes back. A target that is not a regular
 // file, or not writable, is refused. On failure the target is untouched (as far
-// as the failure allows), no temporary file remains, and *error says why.
+// as the failure allows), no temporary file remains, and *error says why. The first save
+// into a folder removes the temporary files that saves killed half way left there, once
+// their process is gone.
 bool SaveFileAtomically(const wxString& path, const std::string& bytes, wxString* error);
 
 // True when name (followed through links) is a regular file; looked at without
 // opening it, since opening a FIFO waits for a writer and a device may act on it.
 // Otherwise false with errno set when the look failed, 0 when it is something else.
 bool IsRegularFile(const std::string& name, struct stat* st = nullptr);
+
+// The reason an error number gives, in the user's language.
+wxString SystemErrorText(int err);
 
 // Reads a whole regular file of at most maxSize bytes into bytes.
 bool ReadFileLimited(const wxString& path, std::size_t maxSize, std::string& bytes,

@@ -5,6 +5,7 @@ list(APPEND QB_CORE_SOURCES
   label/SafeFile.cpp
   label/LabelHistory.cpp
   label/RecoveryStore.cpp
+  label/CoverFiles.cpp
 )
 list(APPEND QB_GUI_SOURCES
   label/LabelDocument.cpp

@@ -196,3 +196,14 @@ void SelectBackgroundImages(wxMDIParentFrame& mainFrame)
     step->Do();
     delete step;
 }
+
+wxCommand* NewFrontPictureStep(LabelDocument& doc, const wxString& path, const wxImage& picture)
+{
+    const LabelContent& content = doc.GetContent();
+    std::array<wxString, SlotCount> paths = content.imagePath;
+    std::array<wxImage, SlotCount> images = content.image;
+    paths[SlotFront] = path;
+    images[SlotFront] = picture;
+    return new PicturesStep(&doc, PictureSettings::Of(doc), PictureSettings::Of(paths, images, doc.GetLayout()),
+                            images);
+}

@@ -2,6 +2,7 @@
 
 #include "pictures/AreaReduce.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/gdicmn.h>
@@ -13,7 +14,8 @@
 constexpr long long MaxBackgroundPixels = 100000000LL;
 
 // Width and height of a picture file read from its header alone (BMP, PNG, JPEG, GIF,
-// TIFF, PNM, PCX, TGA, XPM); false when the format is none of those or the header is bad.
+// TIFF, PNM, PCX, TGA, XPM; the largest picture of an ICO, CUR or ANI file); false when
+// the format is none of those or the header is bad.
 bool ReadPictureSize(const wxString& path, long long* width, long long* height);
 
 // The size a picture of `original` size is held at so that it still covers `target`:
@@ -26,8 +28,11 @@ wxSize HeldPictureSize(const wxSize& original, const wxSize& target);
 wxImage ReducePicture(const wxImage& image, const wxSize& target);
 
 // Loads a background picture, first picture of the file, format detected from the data,
-// and holds it at HeldPictureSize(its size, target). JPEG files are decoded at a reduced
-// scale where the decoder can. The framework reports a file it cannot read; a picture
+// and holds it at HeldPictureSize(its size, target). The picture is decoded by the
+// quillbox-pictures helper (pictures/PictureHelper.h), within its limits; JPEG files are
+// decoded at a reduced scale where the decoder can. A file that cannot be loaded gets
+// the message "Failed to load image from file" with its name and why (it is damaged,
+// needs too much memory, took too long, is in a format that is not accepted); a picture
 // larger than MaxBackgroundPixels is refused with an error of its own. On failure
 // `picture` is empty.
 bool LoadBackgroundPicture(const wxString& path, wxImage& picture, const wxSize& target = wxSize());
@@ -39,20 +44,35 @@ struct PictureRequest
     wxSize target;
 };
 
-// Loads several pictures as LoadBackgroundPicture does, the JPEG files decoded in
-// parallel; the messages come in the order of the requests, as one by one.
-// pictures[i] receives request i; the result says which loaded.
+// Loads several pictures as LoadBackgroundPicture does, several at once; the messages
+// come in the order of the requests, as one by one. pictures[i] receives request i; the
+// result says which loaded.
 std::vector<bool> LoadBackgroundPictures(const std::vector<PictureRequest>& requests, std::vector<wxImage>& pictures);
 
-// The same in two steps, so that other work can go on while the JPEG files decode:
-// the constructor makes the checks (reporting a refused file) and starts the decoding
-// on worker threads; Finish, called once on the same thread, waits for it, loads the
-// other formats and hands the pictures over. Dropped unfinished, it stops the workers
-// after the file each is on.
+// What the user sees while pictures are awaited: made when the waiting begins, told how
+// far it has come every few hundredths of a second, dropped when it ends. Waiting
+// returning false cancels the pictures not yet loaded (they stay empty, without a message).
+class PictureWait
+{
+public:
+    virtual ~PictureWait() = default;
+    virtual bool Waiting(size_t loaded, size_t total) = 0;
+};
+using PictureWaitMaker = std::function<std::unique_ptr<PictureWait>()>;
+// The program's GUI sets one; without it the loads wait without telling.
+void SetPictureWaitMaker(PictureWaitMaker maker);
+
+class PictureReaders;
+
+// The same in two steps, so that other work can go on while the pictures decode: the
+// constructor makes the checks and hands the pictures to the helper processes (of
+// `readers`, the program's own when null); Finish, called once on the same thread,
+// waits for them, reports what did not load and hands the pictures over. Dropped
+// unfinished, it ends the processes at work.
 class PictureLoad
 {
 public:
-    explicit PictureLoad(std::vector<PictureRequest> requests);
+    explicit PictureLoad(std::vector<PictureRequest> requests, PictureReaders* readers = nullptr);
     PictureLoad(const PictureLoad&) = delete;
     PictureLoad& operator=(const PictureLoad&) = delete;
     ~PictureLoad();

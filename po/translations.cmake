@@ -23,6 +23,9 @@ foreach(lang ${QB_LANGUAGES})
   install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
 endforeach()
 add_custom_target(quillbox_catalogs ALL DEPENDS ${QB_CATALOGS})
+# The program speaks the user's language from the build folder too: building it (as
+# `--target quillbox` does) builds its catalogues.
+add_dependencies(quillbox quillbox_catalogs)
 
 # Merges the translations into a desktop or XML file: OUT from TEMPLATE.
 function(qb_translate_file kind template out)

@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 # Program texts: _() translates at once, wxTRANSLATE marks a text a table translates later.
 git ls-files -- 'version/*.cpp' 'version/*.h' 'resources/*.cpp' 'resources/*.h' 'label/*.cpp' 'label/*.h' \
   'pictures/*.cpp' 'pictures/*.h' 'tracks/*.cpp' 'tracks/*.h' 'update/*.cpp' 'update/*.h' 'print/*.cpp' \
-  'print/*.h' 'editor/*.cpp' 'editor/*.h' 'app/*.cpp' 'app/*.h' 'recovery/*.cpp' 'recovery/*.h' | sort >"$tmp/files"
+  'print/*.h' 'editor/*.cpp' 'editor/*.h' 'app/*.cpp' 'app/*.h' 'lookup/*.cpp' 'lookup/*.h' 'recovery/*.cpp' 'recovery/*.h' | sort >"$tmp/files"
 xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=_ --keyword=wxTRANSLATE \
   --keyword=wxPLURAL:1,2 --flag=_:1:pass-c-format --flag=wxTRANSLATE:1:pass-c-format \
   --flag=Format:1:c-format --flag=Printf:1:c-format \

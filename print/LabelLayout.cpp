@@ -224,3 +224,30 @@ int LabelLayout::FooterRightX(int w) const
 {
     return footerRightEdge - w;
 }
+
+LayoutBox LabelLayout::FitBox(TextArea area) const
+{
+    switch (area)
+    {
+    case TextArea::LeftBox:
+        return leftBox;
+    case TextArea::RightBox:
+        return rightBox;
+    case TextArea::Card:
+        break;
+    }
+    return {card.x + 3, card.width - 7};
+}
+
+LayoutBox LabelLayout::SpineBox() const
+{
+    return {card.x + 3, card.width - 6};
+}
+
+int LabelLayout::FitRoom(TextArea area, wxTextAttrAlignment align) const
+{
+    // A right-aligned text in a box ends a point inside it.
+    const LayoutBox box = FitBox(area);
+    const bool endsInside = area != TextArea::Card && align == wxTEXT_ALIGNMENT_RIGHT;
+    return std::max(0, box.width - (endsInside ? 1 : 0));
+}

@@ -151,4 +151,12 @@ struct LabelLayout
     int TextX(TextArea area, wxTextAttrAlignment align, int w) const;
     int SpineTextX(int w) const;
     int FooterRightX(int w) const;
+
+    // The box a long entry is fitted into: its area's box, or for a single header text the
+    // card less the insets its alignments keep (3 points left, 4 right); on the spine the
+    // card less 3 points each side. The room is the width a text may have and, placed by
+    // its alignment, still lie inside the box.
+    LayoutBox FitBox(TextArea area) const;
+    LayoutBox SpineBox() const;
+    int FitRoom(TextArea area, wxTextAttrAlignment align) const;
 };

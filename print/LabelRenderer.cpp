@@ -2,6 +2,7 @@
 
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
+#include "print/CardFit.h"
 #include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
@@ -25,7 +26,7 @@ LabelRenderer::LabelRenderer(wxDC& dc, const LabelDocument& doc, const LabelCont
 LabelRenderer::LabelRenderer(wxDC& dc, const LabelLayoutInput& layout, const LabelContent& content,
                              EntryStyles styles)
     : m_dc(dc), m_content(content), m_styles(std::move(styles)), m_layout(LabelLayout::Compute(layout)),
-      m_defaultStyles(LabelRecord::DefaultStyles())
+      m_options(layout.layout), m_defaultStyles(LabelRecord::DefaultStyles())
 {
 }
 
@@ -47,11 +48,13 @@ LabelLayoutInput LabelRenderer::LayoutInput(const LabelDocument& doc, const Labe
 
 void LabelRenderer::Draw()
 {
+    m_placed.clear();
+    m_fittedFont.clear();
     // The device origin stays as the printout set it: the printable area's corner.
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     for (const PicturePlacement& picture : m_layout.pictures)
-        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect,
+        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect, m_options.cropPictures,
                     m_drawing.bleed > 0 ? BleedOf(picture.rect, m_layout.card, m_drawing.bleed) : PictureBleed{});
 
     // The pen every context is meant to start with; GTK's printer context starts
@@ -79,16 +82,8 @@ void LabelRenderer::Draw()
     for (; row != m_layout.rows.end(); ++row)
         DrawEntry(*row);
 
-    if (m_drawing.footer)
+    if (m_options.footer && m_drawing.footer)
         DrawFooter();
-}
-
-void LabelRenderer::Record(const wxString& text, int x, int y)
-{
-    if (!m_texts)
-        return;
-    const wxSize size = m_dc.GetTextExtent(text);
-    m_texts->push_back({text, double(x), double(y), double(x + size.x), double(y + size.y)});
 }
 
 const FieldStyle& LabelRenderer::StyleOf(int entry) const
@@ -105,6 +100,21 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);
+    const CardPart part = Entry::IsHeader(placement.entry) ? CardPart::Header : CardPart::Row;
+    const LayoutBox box = m_layout.FitBox(placement.area);
+    if (m_options.fitEntries)
+    {
+        if (style.colour.IsOk())
+            m_dc.SetTextForeground(style.colour);
+        PlacedText placed =
+            DrawFitted(text, style.MakeFont(style.pointSize - 1), m_layout.FitRoom(placement.area, style.align),
+                       [&](int w) { return m_layout.TextX(placement.area, style.align, w); }, placement.y);
+        placed.entry = placement.entry;
+        placed.part = part;
+        placed.box = box;
+        m_placed.push_back(placed);
+        return;
+    }
     // Most entries share one style: select its font only when it changes.
     if (!m_entryFontStyle || *m_entryFontStyle != style)
     {
@@ -117,7 +127,73 @@ void LabelRenderer::DrawEntry(const TextPlacement& placement)
     // No clipping: a long entry runs on over the next column.
     const int x = m_layout.TextX(placement.area, style.align, width);
     m_dc.DrawText(text, x, placement.y);
-    Record(text, x, placement.y);
+    m_placed.push_back({placement.entry, part, x, width, box, false});
+}
+
+void LabelRenderer::SelectFittedFont(const wxFont& font)
+{
+    // Fitted entries come in many sizes: a font is selected only when it changes.
+    const wxString description = font.GetNativeFontInfoDesc();
+    if (description == m_fittedFont)
+        return;
+    m_dc.SetFont(font);
+    m_fittedFont = description;
+    m_entryFontStyle.reset();
+}
+
+FittedEntry LabelRenderer::Fit(const wxString& text, const wxFont& font, int room)
+{
+    wxString key;
+    if (m_fitMemory)
+    {
+        key = wxString::Format("%d\n%s\n", room, font.GetNativeFontInfoDesc()) + text;
+        const auto known = m_fitMemory->find(key);
+        if (known != m_fitMemory->end())
+            return known->second;
+    }
+    wxFont sized = font;
+    // The last text measured: usually the one that is drawn.
+    wxString lastText;
+    double lastSize = 0;
+    int lastWidth = 0;
+    const TextWidth measure = [&](const wxString& t, double pointSize) {
+        sized.SetFractionalPointSize(pointSize);
+        SelectFittedFont(sized);
+        lastText = t;
+        lastSize = pointSize;
+        lastWidth = m_dc.GetTextExtent(t).x;
+        return double(lastWidth);
+    };
+    FittedEntry fitted;
+    fitted.fitted = FitText(text, font.GetFractionalPointSize(), room, measure);
+    if (fitted.fitted.text != lastText || fitted.fitted.pointSize != lastSize)
+        measure(fitted.fitted.text, fitted.fitted.pointSize);
+    fitted.width = lastWidth;
+    if (m_fitMemory)
+    {
+        // A view's memory holds what its label shows; past that it starts again.
+        if (m_fitMemory->size() > 4 * Entry::Count)
+            m_fitMemory->clear();
+        (*m_fitMemory)[key] = fitted;
+    }
+    return fitted;
+}
+
+PlacedText LabelRenderer::DrawFitted(const wxString& text, const wxFont& font, int room,
+                                     const std::function<int(int width)>& x, int y)
+{
+    const FittedEntry fitted = Fit(text, font, room);
+    PlacedText placed;
+    placed.x = x(fitted.width);
+    placed.width = fitted.width;
+    placed.cut = fitted.fitted.cut;
+    if (fitted.fitted.text.empty())
+        return placed;
+    wxFont sized = font;
+    sized.SetFractionalPointSize(fitted.fitted.pointSize);
+    SelectFittedFont(sized);
+    m_dc.DrawText(fitted.fitted.text, placed.x, y);
+    return placed;
 }
 
 wxFont LabelRenderer::SpineFont(wxDC& dc, const FieldStyle& style)
@@ -140,13 +216,27 @@ void LabelRenderer::DrawSpine(const SpinePlacement& placement)
     if (text.empty())
         return;
     const FieldStyle& style = StyleOf(placement.entry);
-    m_dc.SetFont(SpineFont(m_dc, style));
+    const wxFont font = SpineFont(m_dc, style);
+    m_fittedFont.clear();
     m_entryFontStyle.reset();
-    const int width = m_dc.GetTextExtent(text).x;
     if (style.colour.IsOk())
         m_dc.SetTextForeground(style.colour);
-    m_dc.DrawText(text, m_layout.SpineTextX(width), placement.y);
-    Record(text, m_layout.SpineTextX(width), placement.y);
+    const LayoutBox box = m_layout.SpineBox();
+    if (m_options.fitEntries)
+    {
+        PlacedText placed =
+            DrawFitted(text, font, box.width, [&](int w) { return m_layout.SpineTextX(w); }, placement.y);
+        placed.entry = placement.entry;
+        placed.part = CardPart::Spine;
+        placed.box = box;
+        m_placed.push_back(placed);
+        return;
+    }
+    m_dc.SetFont(font);
+    const int width = m_dc.GetTextExtent(text).x;
+    const int x = m_layout.SpineTextX(width);
+    m_dc.DrawText(text, x, placement.y);
+    m_placed.push_back({placement.entry, CardPart::Spine, x, width, box, false});
 }
 
 wxString LabelRenderer::VersionLine()
@@ -199,7 +289,8 @@ void LabelRenderer::KeepLeftEdgeOnPage()
     m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
 }
 
-void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, const PictureBleed& bleed)
+void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop,
+                                const PictureBleed& bleed)
 {
     if (!IsValidPicture(image))
         return;
@@ -207,9 +298,10 @@ void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect
     int deviceY = dc.LogicalToDeviceY(rect.y);
     int deviceWidth = dc.LogicalToDeviceXRel(rect.width);
     int deviceHeight = dc.LogicalToDeviceYRel(rect.height);
+    LayoutRect covered = rect;
     if (bleed.left > 0 || bleed.top > 0 || bleed.right > 0 || bleed.bottom > 0)
     {
-        // Scaled to cover the card and its bleed on the sides it touches.
+        // Scaled (or cropped) to cover the card and its bleed on the sides it touches.
         double sx = 1.0, sy = 1.0;
         dc.GetUserScale(&sx, &sy);
         const int left = int(std::lround(bleed.left * sx)), top = int(std::lround(bleed.top * sy));
@@ -217,6 +309,9 @@ void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect
         deviceY -= top;
         deviceWidth += left + int(std::lround(bleed.right * sx));
         deviceHeight += top + int(std::lround(bleed.bottom * sy));
+        covered = {rect.x - int(std::lround(bleed.left)), rect.y - int(std::lround(bleed.top)),
+                   rect.width + int(std::lround(bleed.left + bleed.right)),
+                   rect.height + int(std::lround(bleed.top + bleed.bottom))};
     }
     if (deviceWidth <= 0 || deviceHeight <= 0)
         return;
@@ -230,8 +325,12 @@ void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect
     dc.SetMapMode(wxMM_TEXT);
     dc.SetUserScale(1.0, 1.0);
 
-    const wxImage scaled = image.Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
-                                       wxIMAGE_QUALITY_NORMAL);
+    wxImage cropped;
+    if (crop)
+        cropped = image.GetSubImage(CropToFill(image.GetSize(), covered));
+    const wxImage scaled = (crop ? cropped : image)
+                               .Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
+                                      wxIMAGE_QUALITY_NORMAL);
     dc.DrawBitmap(wxBitmap(scaled), dc.DeviceToLogicalX(deviceX), dc.DeviceToLogicalY(deviceY), false);
 
     dc.SetMapMode(mode);

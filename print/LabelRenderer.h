@@ -1,11 +1,15 @@
 #pragma once
 
+#include "print/CardFit.h"
+#include "print/LabelCheck.h"
 #include "print/LabelLayout.h"
 #include "print/PrintShop.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 #include <wx/font.h>
 #include <wx/string.h>
 
@@ -17,6 +21,15 @@ struct LabelContent;
 // Where the entries' styles come from: the caller reads them from the editor's fields.
 // No function, or no style for an entry: the default style.
 using EntryStyles = std::function<const FieldStyle*(int entry)>;
+
+// Long entries as a context of one scale fits them, by text, font and room: a view that
+// draws the same label again and again keeps one, so that only a changed entry is measured.
+struct FittedEntry
+{
+    FittedText fitted;
+    int width = 0; // of the fitted text at its size
+};
+using FitMemory = std::unordered_map<wxString, FittedEntry>;
 
 // Draws one label's card at real size. The context must already map one logical
 // unit to one point on the output (MyPrintOut sets that up); only the pictures
@@ -40,21 +53,27 @@ public:
     {
         bool outline = true;   // the card's outline
         bool foldLines = true; // fold lines and separators
-        bool footer = true;    // the version line and credit under the card
+        bool footer = true;    // the version line and credit under the card (when the label prints it)
         double bleed = 0;      // points each picture touching an outer edge reaches past it
     };
     void SetDrawing(const Drawing& drawing) { m_drawing = drawing; }
-    // While set, every text drawn is recorded with its box, in the layout's points.
-    void RecordTexts(std::vector<DrawnText>* texts) { m_texts = texts; }
+
+    // Where fitted entries are remembered and looked up; only for contexts of one scale.
+    void SetFitMemory(FitMemory* memory) { m_fitMemory = memory; }
+
+    // The texts as the last Draw placed them, for the label's check.
+    const std::vector<PlacedText>& GetPlaced() const { return m_placed; }
+    const LabelLayout& GetLayout() const { return m_layout; }
 
     // What the layout needs to know about a document.
     static LabelLayoutInput LayoutInput(const LabelDocument& doc);
     static LabelLayoutInput LayoutInput(const LabelDocument& doc, const LabelContent& content);
 
     // Rescales a copy of `image` to the device pixels covered by `rect` (in
-    // logical units) and draws it there, stretched and without a mask.
-    // `bleed` (points) widens the rectangle on its sides.
-    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect,
+    // logical units) and draws it there without a mask: stretched, or with `crop` the
+    // part of it that fills the rectangle at its own proportions. `bleed` (points)
+    // widens the rectangle on its sides.
+    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop = false,
                             const PictureBleed& bleed = PictureBleed{});
 
     // The spine texts' font: the entry's font without underline, sized on this
@@ -75,15 +94,23 @@ private:
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
     void KeepLeftEdgeOnPage();
+    // Draws `text` in `font`, or smaller or cut as fitting it into `room` says; `x` places
+    // it by its width. Returns where it went.
+    PlacedText DrawFitted(const wxString& text, const wxFont& font, int room, const std::function<int(int width)>& x,
+                          int y);
+    FittedEntry Fit(const wxString& text, const wxFont& font, int room);
+    void SelectFittedFont(const wxFont& font);
     const FieldStyle& StyleOf(int entry) const;
 
     wxDC& m_dc;
     const LabelContent& m_content;
     EntryStyles m_styles;
     LabelLayout m_layout;
+    LayoutOptions m_options;
+    Drawing m_drawing;
+    FitMemory* m_fitMemory = nullptr;
+    wxString m_fittedFont; // the font fitting selected last, while it is selected
+    std::vector<PlacedText> m_placed;
     std::array<FieldStyle, Entry::Count> m_defaultStyles;
     std::optional<FieldStyle> m_entryFontStyle; // style of the entry font selected last
-    Drawing m_drawing;
-    std::vector<DrawnText>* m_texts = nullptr;
-    void Record(const wxString& text, int x, int y);
 };

@@ -12,10 +12,10 @@
 #include <wx/stattext.h>
 
 PrintShopDialog::PrintShopDialog(wxWindow* parent, const LabelDocument& doc, EntryStyles styles,
-                                 const wxString& folder, const wxString& name)
+                                 const wxString& folder, const wxString& name, std::vector<wxString> labelCheck)
     : wxDialog(parent, wxID_ANY, _("Export for Print Shop"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_doc(doc), m_styles(std::move(styles)), m_folder(folder), m_name(name)
+      m_doc(doc), m_styles(std::move(styles)), m_folder(folder), m_name(name), m_labelCheck(std::move(labelCheck))
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* bleedRow = new wxBoxSizer(wxHORIZONTAL);
@@ -84,7 +84,9 @@ wxString PrintShopDialog::CmykNote() const
 void PrintShopDialog::UpdateProblems()
 {
     m_problems->Clear();
-    const std::vector<wxString> problems = CheckForPrintShop(m_doc, m_styles, Options());
+    std::vector<wxString> problems = m_labelCheck;
+    for (const wxString& problem : CheckForPrintShop(m_doc, m_styles, Options()))
+        problems.push_back(problem);
     if (problems.empty())
         m_problems->Append(_("Nothing found."));
     for (const wxString& problem : problems)

@@ -18,9 +18,10 @@ class wxStaticText;
 class PrintShopDialog : public wxDialog
 {
 public:
-    // `folder` and `name` start the file chooser.
+    // `folder` and `name` start the file chooser. `labelCheck`: the rows of the label's
+    // own check (Check Label), listed before what only a print shop minds.
     PrintShopDialog(wxWindow* parent, const LabelDocument& doc, EntryStyles styles, const wxString& folder,
-                    const wxString& name);
+                    const wxString& name, std::vector<wxString> labelCheck = {});
 
     enum
     {
@@ -53,6 +54,7 @@ private:
     wxString m_folder;
     wxString m_name;
     wxString m_path;
+    std::vector<wxString> m_labelCheck;
     wxSpinCtrlDouble* m_bleed = nullptr;
     wxCheckBox* m_marks = nullptr;
     wxCheckBox* m_cmyk = nullptr;

@@ -83,7 +83,6 @@ std::vector<DrawnText> MeasureTexts(const LabelDocument& doc, const EntryStyles&
     wxMemoryDC dc(scratch);
     const double ppi = dc.GetPPI().x > 0 ? dc.GetPPI().x : 96;
     dc.SetUserScale(ppi / 72, ppi / 72);
-    std::vector<DrawnText> texts;
     // The texts only: the pictures keep their places in the layout but are not drawn.
     LabelContent content = doc.GetContent();
     for (wxImage& image : content.image)
@@ -92,8 +91,44 @@ std::vector<DrawnText> MeasureTexts(const LabelDocument& doc, const EntryStyles&
     LabelRenderer::Drawing drawn;
     drawn.outline = drawn.foldLines = drawn.footer = false;
     renderer.SetDrawing(drawn);
-    renderer.RecordTexts(&texts);
     renderer.Draw();
+
+    // Each placed text's top from the layout, its height from its font.
+    const LabelLayout& layout = renderer.GetLayout();
+    std::vector<DrawnText> texts;
+    for (const PlacedText& placed : renderer.GetPlaced())
+    {
+        const wxString& text = content.EntryText(placed.entry);
+        if (text.empty() || placed.width <= 0)
+            continue;
+        int y = 0;
+        int height = LabelRenderer::SpineCellHeight;
+        bool found = false;
+        if (placed.part == CardPart::Spine)
+            for (const SpinePlacement& spine : layout.spine)
+                if (spine.entry == placed.entry)
+                {
+                    y = spine.y;
+                    found = true;
+                }
+        if (!found)
+        {
+            for (const std::vector<TextPlacement>* list : {&layout.header, &layout.rows})
+                for (const TextPlacement& t : *list)
+                    if (t.entry == placed.entry)
+                    {
+                        y = t.y;
+                        found = true;
+                    }
+            const FieldStyle* style = styles ? styles(placed.entry) : nullptr;
+            const FieldStyle fallback = LabelRecord::DefaultStyles()[placed.entry];
+            const FieldStyle& used = style ? *style : fallback;
+            dc.SetFont(used.MakeFont(used.pointSize - 1));
+            height = dc.GetTextExtent(text).y;
+        }
+        if (found)
+            texts.push_back({text, double(placed.x), double(y), double(placed.x + placed.width), double(y + height)});
+    }
     return texts;
 }
 

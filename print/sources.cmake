@@ -7,6 +7,8 @@ list(APPEND QB_CORE_SOURCES
   print/SheetLayout.cpp
   print/CardCut.cpp
   print/PrintShop.cpp
+  print/CardFit.cpp
+  print/LabelCheck.cpp
 )
 list(APPEND QB_GUI_SOURCES
   print/LabelRenderer.cpp

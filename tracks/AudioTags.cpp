@@ -7,7 +7,13 @@
 #include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4tag.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
@@ -113,7 +119,82 @@ int LeadingNumber(const std::string& text)
     return digits > 0 && digits < 4 && value > 0 ? value : 0;
 }
 
-TagRecord ReadStream(const std::string& ext, TagLib::IOStream* stream, bool length)
+// The bytes of a picture within the bound; empty beyond it.
+std::string Bounded(const TagLib::ByteVector& data)
+{
+    return data.size() <= TagLimits::MaxCoverBytes ? std::string(data.data(), data.size()) : std::string();
+}
+
+TagLib::ByteVector PictureBytes(const TagLib::FLAC::Picture* picture)
+{
+    return picture->data();
+}
+
+TagLib::ByteVector PictureBytes(const TagLib::ID3v2::AttachedPictureFrame* picture)
+{
+    return picture->picture();
+}
+
+// The front cover among a list of pictures, else the first picture with bytes.
+template <class Picture, class Type>
+std::string ChooseCover(const TagLib::List<Picture*>& pictures, Type front)
+{
+    std::string first;
+    for (const Picture* picture : pictures)
+    {
+        const std::string bytes = Bounded(PictureBytes(picture));
+        if (bytes.empty())
+            continue;
+        if (picture->type() == front)
+            return bytes;
+        if (first.empty())
+            first = bytes;
+    }
+    return first;
+}
+
+std::string Id3Cover(TagLib::ID3v2::Tag* tag)
+{
+    if (!tag)
+        return std::string();
+    TagLib::List<TagLib::ID3v2::AttachedPictureFrame*> pictures;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC"))
+        if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame))
+            pictures.append(picture);
+    return ChooseCover(pictures, TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+}
+
+// The front cover the file holds: an ID3v2 APIC frame, a FLAC picture block, an MP4
+// covr atom, or a Vorbis comment's METADATA_BLOCK_PICTURE.
+std::string FrontCover(TagLib::File& file)
+{
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+        return Id3Cover(mpeg->ID3v2Tag(false));
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file))
+        return Id3Cover(wav->ID3v2Tag());
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(&file))
+    {
+        std::string cover = ChooseCover(flac->pictureList(), TagLib::FLAC::Picture::FrontCover);
+        if (cover.empty() && flac->xiphComment(false))
+            cover = ChooseCover(flac->xiphComment(false)->pictureList(), TagLib::FLAC::Picture::FrontCover);
+        return cover;
+    }
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(&file))
+    {
+        TagLib::MP4::Tag* tag = mp4->tag();
+        if (!tag || !tag->contains("covr"))
+            return std::string();
+        for (const TagLib::MP4::CoverArt& art : tag->item("covr").toCoverArtList())
+            if (std::string bytes = Bounded(art.data()); !bytes.empty())
+                return bytes;
+        return std::string();
+    }
+    if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file.tag()))
+        return ChooseCover(xiph->pictureList(), TagLib::FLAC::Picture::FrontCover);
+    return std::string();
+}
+
+TagRecord ReadStream(const std::string& ext, TagLib::IOStream* stream, bool length, bool cover)
 {
     TagRecord record;
     const std::unique_ptr<TagLib::File> file = OpenAs(ext, stream, length);
@@ -148,6 +229,11 @@ TagRecord ReadStream(const std::string& ext, TagLib::IOStream* stream, bool leng
         return record;
     }
     record.kind = TagRecord::Kind::Read;
+    if (cover)
+    {
+        record.coverAsked = true;
+        record.cover = FrontCover(*file);
+    }
     return record;
 }
 
@@ -185,7 +271,7 @@ bool Lower(int resource, rlim_t value)
 }
 } // namespace
 
-TagRecord ReadAudioTags(const std::string& path)
+TagRecord ReadAudioTags(const std::string& path, bool cover)
 {
     // Looked at before it is opened, so that no FIFO is opened at all; then opened
     // without waiting and looked at again, so that TagLib reads the file looked at.
@@ -213,16 +299,16 @@ TagRecord ReadAudioTags(const std::string& path)
     TagLib::FileStream stream(("/proc/self/fd/" + std::to_string(fd)).c_str(), true);
     if (!stream.isOpen())
         return Refused(TagRecord::Refusal::Missing);
-    return ReadStream(ext, &stream, length);
+    return ReadStream(ext, &stream, length, cover);
 }
 
-TagRecord ReadAudioTagBytes(const std::string& ext, const char* data, size_t size)
+TagRecord ReadAudioTagBytes(const std::string& ext, const char* data, size_t size, bool cover)
 {
     const bool length = size <= TagLimits::ScannedFormatBytes || !LengthIsScanned(ext);
     if (!length && !TagsAreCheap(ext, reinterpret_cast<const unsigned char*>(data), size))
         return Refused(TagRecord::Refusal::TooLarge);
     TagLib::ByteVectorStream stream(TagLib::ByteVector(data, static_cast<unsigned int>(size)));
-    return ReadStream(ext, &stream, length);
+    return ReadStream(ext, &stream, length, cover);
 }
 
 bool ApplyTagReaderLimits()
@@ -259,7 +345,9 @@ int ServeTagRequests(int in, int out)
             bool memory = false;
             try
             {
-                record = path.empty() ? Refused(TagRecord::Refusal::Missing) : ReadAudioTags(path);
+                const bool cover = !path.empty() && path[0] == TagLimits::CoverRequest;
+                const std::string file = cover ? path.substr(1) : path;
+                record = file.empty() ? Refused(TagRecord::Refusal::Missing) : ReadAudioTags(file, cover);
             }
             catch (const std::bad_alloc&)
             {

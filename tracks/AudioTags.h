@@ -13,11 +13,13 @@
 // (fstat) before TagLib reads that very file; FIFOs, devices, folders and sockets are
 // refused, and so is a file over its format's size bound unless its tags can be read
 // without scanning it. The format follows the extension, as the import lists them.
-TagRecord ReadAudioTags(const std::string& path);
+// With `cover`, the record also holds the file's front cover (TagLimits::MaxCoverBytes
+// at most).
+TagRecord ReadAudioTags(const std::string& path, bool cover = false);
 
 // The same reading of bytes in memory, in the format of the extension `ext` (lower
 // case, without the dot).
-TagRecord ReadAudioTagBytes(const std::string& ext, const char* data, size_t size);
+TagRecord ReadAudioTagBytes(const std::string& ext, const char* data, size_t size, bool cover = false);
 
 // The helper's limits: address space, processor time, open files, no core dumps and
 // no files written. False when one cannot be set.

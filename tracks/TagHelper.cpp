@@ -277,7 +277,9 @@ void TagHelper::Fill(Batch& batch)
         {
             if (batch.queue.empty())
                 batch.headBegun = Clock::now();
-            sent = Send(name + '\0', !batch.queue.empty(), &problem);
+            const bool cover = m_wantCover && m_cover.empty();
+            sent = Send((cover ? std::string(1, TagLimits::CoverRequest) : std::string()) + name + '\0',
+                        !batch.queue.empty(), &problem);
         }
         if (sent == Sent::HelperGone)
             return;
@@ -349,7 +351,7 @@ TagHelper::Answer TagHelper::AwaitRecord(Clock::time_point begun, TagRecord* rec
         }
         if (ready <= 0)
             continue;
-        char buffer[4096];
+        char buffer[65536]; // a cover comes in many of these
         const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
         if (got > 0)
             m_answer.Feed(buffer, size_t(got));
@@ -382,6 +384,8 @@ void TagHelper::TakeAnswer(Batch& batch)
     }
     ++m_filesRead;
     batch.results[head] = FromRecord(record, batch.paths[head]);
+    if (m_wantCover && m_cover.empty() && !record.cover.empty())
+        m_cover = std::move(record.cover);
     if (record.kind == TagRecord::Kind::OutOfMemory)
     {
         // The helper ends itself after this; the rest of the queue goes to a fresh one.

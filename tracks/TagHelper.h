@@ -54,6 +54,11 @@ public:
     // the next paths while it reads).
     std::vector<AudioTagRead> ReadAll(const std::vector<wxString>& paths);
 
+    // Asks for the front cover of the files read from now on, until one has one.
+    void WantCover(bool want) { m_wantCover = want; }
+    // The first front cover found (bytes as the file holds them), handed over once.
+    std::string TakeCover() { return std::move(m_cover); }
+
     bool Cancelled() const { return m_cancelled; }
     // How many processes this import started (one, plus one after each failure that ends one).
     int Starts() const { return m_starts; }
@@ -101,4 +106,6 @@ private:
     bool m_cancelled = false;
     size_t m_filesRead = 0;
     int m_starts = 0;
+    bool m_wantCover = false;
+    std::string m_cover;
 };

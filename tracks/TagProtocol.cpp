@@ -150,6 +150,14 @@ std::string FormatTagRecord(const TagRecord& record)
             line += '\t' + std::to_string(number);
         for (const std::string* text : {&record.title, &record.artist, &record.album})
             line += '\t' + CleanTagText(*text);
+        if (record.coverAsked)
+        {
+            const bool fits = record.cover.size() <= TagLimits::MaxCoverBytes;
+            line += '\t' + std::to_string(fits ? record.cover.size() : 0) + '\n';
+            if (fits)
+                line += record.cover;
+            return line;
+        }
     }
     else if (record.kind == TagRecord::Kind::Refused)
     {
@@ -168,9 +176,18 @@ TagRecordParser::Result TagRecordParser::Next(TagRecord* record)
     if (end > TagLimits::MaxRecordBytes)
         return Result::Damaged;
     const std::string line = m_buffer.substr(0, end);
+    const std::vector<std::string_view> fields = SplitTabs(line);
+    int coverBytes = -1;
+    if (fields.size() == 8 && fields[0] == "R")
+    {
+        // The cover's bytes follow the line; the record is whole once they are all here.
+        if (!ParseNumber(fields[7], 0, int(TagLimits::MaxCoverBytes), &coverBytes))
+            return Result::Damaged;
+        if (m_buffer.size() - end - 1 < size_t(coverBytes))
+            return Result::NeedMore;
+    }
     m_buffer.erase(0, end + 1);
 
-    const std::vector<std::string_view> fields = SplitTabs(line);
     TagRecord read;
     if (fields[0].size() != 1)
         return Result::Damaged;
@@ -178,13 +195,19 @@ TagRecordParser::Result TagRecordParser::Next(TagRecord* record)
     switch (read.kind)
     {
     case TagRecord::Kind::Read:
-        if (fields.size() != 7 || !ParseNumber(fields[1], -1, TagLimits::MaxLengthMs, &read.lengthMs) ||
+        if ((fields.size() != 7 && coverBytes < 0) || !ParseNumber(fields[1], -1, TagLimits::MaxLengthMs, &read.lengthMs) ||
             !ParseNumber(fields[2], 0, 999, &read.disc) || !ParseNumber(fields[3], 0, 999, &read.number) ||
             !IsCleanText(fields[4]) || !IsCleanText(fields[5]) || !IsCleanText(fields[6]))
             return Result::Damaged;
         read.title = fields[4];
         read.artist = fields[5];
         read.album = fields[6];
+        if (coverBytes >= 0)
+        {
+            read.coverAsked = true;
+            read.cover = m_buffer.substr(0, size_t(coverBytes));
+            m_buffer.erase(0, size_t(coverBytes));
+        }
         break;
     case TagRecord::Kind::NotAudio:
     case TagRecord::Kind::OutOfMemory:

@@ -4,9 +4,12 @@
 // tags of audio files (so that a file that crashes, hangs or bloats TagLib costs that
 // file and nothing else). Standard library only: the helper links no wxWidgets.
 //
-// The program writes paths, each ended by a NUL byte. The helper answers each with one
-// record, a line of tab-separated fields ended by '\n':
+// The program writes paths, each ended by a NUL byte; a path after the byte
+// TagLimits::CoverRequest asks for the file's front cover too. The helper answers each
+// with one record, a line of tab-separated fields ended by '\n':
 //   R <length ms> <disc> <number> <title> <artist> <album>    the file was read
+//   R ... <album> <cover bytes>'\n'<the cover's bytes>         the same, cover asked for
+//                                                             (0 bytes: it has none)
 //   N                                                         not audio TagLib can read
 //   S <refusal>                                               refused before TagLib, why as
 //                                                             one letter (TagRecord::Refusal)
@@ -23,6 +26,8 @@ constexpr size_t MaxTextChars = 1000;   // characters of a title, artist or albu
 constexpr size_t MaxRecordBytes = 16384; // a record longer than this is damaged
 constexpr size_t MaxPathBytes = 4096;    // PATH_MAX
 constexpr int MaxLengthMs = 100 * 3600 * 1000; // longer is a damaged header: no known length
+constexpr size_t MaxCoverBytes = 16u << 20;     // a larger embedded picture is left out
+constexpr char CoverRequest = '\x01';
 // The helper's own limits (setrlimit) and the program's deadlines.
 constexpr unsigned long long AddressSpaceBytes = 768ull << 20;
 constexpr unsigned long CpuSeconds = 120;
@@ -59,6 +64,8 @@ struct TagRecord
     int disc = 0;
     int number = 0;
     std::string title, artist, album; // UTF-8
+    bool coverAsked = false;
+    std::string cover; // the front cover's bytes as the file holds them; empty: none
 };
 
 // The text as a record keeps it: valid UTF-8 (bad bytes become U+FFFD), control

@@ -1,5 +1,6 @@
 #include "tracks/TrackImportDialog.h"
 
+#include "label/CoverFiles.h"
 #include "label/LabelDocument.h"
 #include "tracks/TrackListImport.h"
 #include "editor/EntryField.h"
@@ -26,7 +27,8 @@ void ImportTrackList(wxWindow* parent, MDIChild* frame)
 
     // Nothing is touched until every file has been read.
     std::vector<Track> tracks;
-    if (!ReadImportSources(parent, std::vector<wxString>(paths.begin(), paths.end()), &tracks))
+    std::string art;
+    if (!ReadImportSources(parent, std::vector<wxString>(paths.begin(), paths.end()), &tracks, &art))
         return;
 
     TrackImportDialog dialog;
@@ -34,10 +36,25 @@ void ImportTrackList(wxWindow* parent, MDIChild* frame)
     // A DAT label prints 14 front rows and no right-hand list.
     dialog.SetFrontRows(doc->GetLayout().datLabel ? FrontRows{14, 0} : FrontRows());
     dialog.SetCurrentHeader(frame->Field(Entry::Title)->GetValue(), frame->Field(Entry::Details)->GetValue());
+    dialog.SetAlbumArt(art, doc->GetContent().imagePath[SlotFront].empty());
     dialog.Create(parent, wxID_ANY, _("Import Track List"));
     if (dialog.ShowModal() != wxID_OK)
         return;
     const ImportPlan plan = dialog.GetPlan();
-    if (plan.error.empty())
-        frame->SetEntries(plan.entries);
+    if (!plan.error.empty())
+        return;
+    // The art is kept as a file of its own, which the label refers to like any picture.
+    wxString cover;
+    if (dialog.GetUseAlbumArt())
+    {
+        const std::string& picture = dialog.GetAlbumArt();
+        wxString error;
+        if (!SaveCoverFile(DefaultCoversFolder(), CoverNameOfBytes(picture), picture, &cover, &error))
+        {
+            wxMessageBox(_("The album art cannot be kept as the front picture:") + "\n\n" + error,
+                         _("Import Track List"), wxOK | wxICON_WARNING, parent);
+            cover.clear();
+        }
+    }
+    frame->SetEntries(plan.entries, _("Import Track List"), cover);
 }

@@ -1,5 +1,6 @@
 #include "tracks/TrackImportDialog.h"
 
+#include "label/CoverFiles.h"
 #include "tracks/TagHelper.h"
 #include "tracks/TrackListImport.h"
 #include "tracks/TrackListParsers.h"
@@ -40,6 +41,7 @@ enum
     IdFormat,
     IdNumber,
     IdLength,
+    IdAlbumArt,
 };
 
 const wxColour overColour(200, 0, 0);
@@ -74,12 +76,16 @@ private:
 };
 } // namespace
 
-bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std::vector<Track>* tracks)
+bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std::vector<Track>* tracks,
+                       std::string* albumArt)
 {
     TrackListRead read;
+    std::string art;
     {
         TagHelper tags{ReadProgress(parent)};
+        tags.WantCover(albumArt != nullptr);
         read = ReadTrackSources(paths, tags);
+        art = tags.TakeCover();
     }
     if (read.cancelled)
         return false;
@@ -92,6 +98,8 @@ bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std
         wxMessageBox(_("The import goes on without these files:") + "\n\n" + SkippedFilesMessage(read.skipped),
                      _("Import Track List"), wxOK | wxICON_WARNING, parent);
     *tracks = read.tracks;
+    if (albumArt && !CoverExtension(art).empty())
+        *albumArt = std::move(art);
     return true;
 }
 
@@ -180,6 +188,9 @@ void TrackImportDialog::CreateControls()
     m_preview = new wxStaticText(this, wxID_ANY, wxEmptyString);
     formatBox->Add(m_preview, 0, wxEXPAND | wxALL, 4);
 
+    m_artBox = new wxCheckBox(this, IdAlbumArt, _("Use the &album art as front picture"));
+    top->Add(m_artBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
 
     Bind(wxEVT_CHOICE, &TrackImportDialog::OnControl, this);
@@ -194,9 +205,18 @@ void TrackImportDialog::SetTracks(const std::vector<Track>& tracks)
 {
     m_tracks = tracks;
     m_splitAfter = -1;
-    // Where every track has the same artist, the artist goes in the details line instead.
-    m_format.artist = CommonAlbumArtist(tracks).second.empty();
-    m_tapeIndex = SuggestTape(tracks);
+    const ImportChoice choice = DefaultImportChoice(tracks);
+    m_format.artist = choice.format.artist;
+    m_tapeIndex = choice.tapeIndex;
+    if (m_list)
+        UpdateControls();
+}
+
+void TrackImportDialog::SetAlbumArt(const std::string& picture, bool frontIsEmpty)
+{
+    m_albumArt = picture;
+    m_frontIsEmpty = frontIsEmpty;
+    m_useAlbumArt = frontIsEmpty;
     if (m_list)
         UpdateControls();
 }
@@ -236,7 +256,8 @@ bool TrackImportDialog::Validate()
 bool TrackImportDialog::AddSources(const std::vector<wxString>& paths)
 {
     std::vector<Track> tracks;
-    if (!ReadImportSources(this, paths, &tracks))
+    std::string art;
+    if (!ReadImportSources(this, paths, &tracks, m_albumArt.empty() ? &art : nullptr))
         return false;
     if (m_tracks.size() + tracks.size() > TrackListLimits::MaxTracks)
     {
@@ -245,6 +266,11 @@ bool TrackImportDialog::AddSources(const std::vector<wxString>& paths)
         return false;
     }
     m_tracks.insert(m_tracks.end(), tracks.begin(), tracks.end());
+    if (!art.empty())
+    {
+        m_albumArt = std::move(art);
+        m_useAlbumArt = m_frontIsEmpty;
+    }
     UpdateControls();
     return true;
 }
@@ -290,6 +316,12 @@ void TrackImportDialog::UpdateControls()
     m_formatChoice->SetSelection(m_format.artist ? 1 : 0);
     m_numberBox->SetValue(m_format.number);
     m_lengthBox->SetValue(m_format.length);
+    if (m_artBox->IsShown() != !m_albumArt.empty())
+    {
+        m_artBox->Show(!m_albumArt.empty());
+        Layout();
+    }
+    m_artBox->SetValue(GetUseAlbumArt());
     FillList();
     FillSplitChoice();
     ShowTimes();
@@ -376,6 +408,9 @@ void TrackImportDialog::OnControl(wxCommandEvent& event)
         break;
     case IdLength:
         m_format.length = m_lengthBox->GetValue();
+        break;
+    case IdAlbumArt:
+        m_useAlbumArt = m_artBox->GetValue();
         break;
     default:
         event.Skip();

@@ -2,6 +2,7 @@
 
 #include "tracks/TrackList.h"
 
+#include <string>
 #include <vector>
 #include <wx/dialog.h>
 
@@ -29,6 +30,11 @@ public:
     const std::vector<Track>& GetTracks() const { return m_tracks; }
     void SetFrontRows(const FrontRows& rows) { m_rows = rows; }
     void SetCurrentHeader(const wxString& title, const wxString& details);
+    // The front cover found in the audio files (bytes of a picture file), offered as the
+    // label's front picture; ticked when the label has none yet.
+    void SetAlbumArt(const std::string& picture, bool frontIsEmpty);
+    const std::string& GetAlbumArt() const { return m_albumArt; }
+    bool GetUseAlbumArt() const { return !m_albumArt.empty() && m_useAlbumArt; }
 
     // The chosen tape's minutes (the typed length for a custom tape).
     int GetTapeMinutes() const;
@@ -56,6 +62,7 @@ public:
     wxChoice* GetFormatChoice() const { return m_formatChoice; }
     wxCheckBox* GetNumberBox() const { return m_numberBox; }
     wxCheckBox* GetLengthBox() const { return m_lengthBox; }
+    wxCheckBox* GetAlbumArtBox() const { return m_artBox; }
 
     bool Validate() override;
 
@@ -76,6 +83,9 @@ private:
     int m_customMinutes = 60;
     int m_splitAfter = -1; // -1: automatic
     LineFormat m_format;
+    std::string m_albumArt;
+    bool m_useAlbumArt = false;
+    bool m_frontIsEmpty = true;
 
     wxListView* m_list = nullptr;
     wxButton* m_upButton = nullptr;
@@ -89,14 +99,17 @@ private:
     wxCheckBox* m_numberBox = nullptr;
     wxCheckBox* m_lengthBox = nullptr;
     wxStaticText* m_preview = nullptr;
+    wxCheckBox* m_artBox = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(TrackImportDialog);
 };
 
 // Reads the tracks of list files, audio files or folders for an import, showing its
 // progress when it takes a while. A message and false when they cannot be read; false
-// without one when the user cancelled. Files left out are named in a warning.
-bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std::vector<Track>* tracks);
+// without one when the user cancelled. Files left out are named in a warning. With
+// `albumArt`, the first front cover the audio files hold that is a picture file goes there.
+bool ReadImportSources(wxWindow* parent, const std::vector<wxString>& paths, std::vector<Track>* tracks,
+                       std::string* albumArt = nullptr);
 
 // File > Import Track List: choose the files, set the tracks out in the dialog, and
 // write them into the label of `frame` (through MDIChild::SetEntries, as one change).

@@ -132,6 +132,15 @@ std::pair<wxString, wxString> CommonAlbumArtist(const std::vector<Track>& tracks
     return {album, artist};
 }
 
+ImportChoice DefaultImportChoice(const std::vector<Track>& tracks)
+{
+    ImportChoice choice;
+    choice.tapeIndex = SuggestTape(tracks);
+    choice.sideA = AutoSplit(tracks, TapeLengths[choice.tapeIndex].minutes);
+    choice.format.artist = CommonAlbumArtist(tracks).second.empty();
+    return choice;
+}
+
 ImportPlan PlanTrackImport(const std::vector<Track>& tracks, size_t sideA, const LineFormat& format,
                            const wxString& currentTitle, const wxString& currentDetails, const FrontRows& rows)
 {

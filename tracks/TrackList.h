@@ -66,6 +66,17 @@ wxString FormatTrackLine(const Track& track, int number, const LineFormat& forma
 // The album and the artist every track shares, empty where they differ.
 std::pair<wxString, wxString> CommonAlbumArtist(const std::vector<Track>& tracks);
 
+// How an import sets the tracks out until the user says otherwise: the shortest tape that
+// takes them, the automatic split on it, and the artist in each line only where the
+// tracks' artists differ (a shared one goes in the details line).
+struct ImportChoice
+{
+    size_t tapeIndex = 1; // into TapeLengths
+    size_t sideA = 0;
+    LineFormat format;
+};
+ImportChoice DefaultImportChoice(const std::vector<Track>& tracks);
+
 // The entry texts an import writes: the front left list (side A) and the front right
 // list (side B) whole, so that no row of an earlier list is left behind, plus the title
 // and the details when they are empty and every track shares an album or an artist.

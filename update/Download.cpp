@@ -72,7 +72,9 @@ const char* Environment(const char* name)
 
 struct Transfer
 {
+    size_t maxAnswer = MaxAnswer;
     std::string body;
+    std::string retryAfter;
     bool tooLarge = false;
     std::string length;  // the Content-Length of the answer being read, once it came
     std::string defect;  // why the head was refused, said of "it"
@@ -101,6 +103,8 @@ size_t Header(char* data, size_t size, size_t count, void* user)
     }
     const size_t colon = line.find(':');
     const std::string name = AsciiLower(line.substr(0, colon));
+    if (colon != std::string::npos && Trimmed(name) == "retry-after")
+        transfer->retryAfter = Trimmed(line.substr(colon + 1)).substr(0, 100);
     if (colon == std::string::npos || Trimmed(name) != "content-length")
         return bytes;
     const std::string value = Trimmed(line.substr(colon + 1));
@@ -117,13 +121,20 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    if (transfer->body.size() + bytes > MaxAnswer)
+    if (transfer->body.size() + bytes > transfer->maxAnswer)
     {
         transfer->tooLarge = true;
         return 0; // ends the transfer
     }
     transfer->body.append(data, bytes);
     return bytes;
+}
+
+std::string TooLarge(size_t maxAnswer)
+{
+    if (maxAnswer >= (1 << 20) && maxAnswer % (1 << 20) == 0)
+        return "is larger than " + std::to_string(maxAnswer >> 20) + " MiB";
+    return "is larger than " + std::to_string(maxAnswer) + " bytes";
 }
 
 // What a failed transfer means for the user.
@@ -168,13 +179,13 @@ void Describe(CURLcode code, const Transfer& transfer, Result* result)
         return;
     case CURLE_FILESIZE_EXCEEDED:
         result->outcome = Outcome::BadAnswer;
-        result->defect = "is larger than 1 MiB";
+        result->defect = TooLarge(transfer.maxAnswer);
         return;
     case CURLE_WRITE_ERROR:
         if (transfer.tooLarge)
         {
             result->outcome = Outcome::BadAnswer;
-            result->defect = "is larger than 1 MiB";
+            result->defect = TooLarge(transfer.maxAnswer);
             return;
         }
         break;
@@ -201,8 +212,8 @@ void Describe(CURLcode code, const Transfer& transfer, Result* result)
 
 // One request, without following a redirect. False when the exchange failed; `result`
 // then says why. `redirect` receives the absolute address the answer redirects to, if any.
-bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
-              const std::function<void()>& whileWaiting, Result* result, std::string* redirect)
+bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline, const Request& request,
+              Result* result, std::string* redirect)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
@@ -211,6 +222,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
         return false;
     }
     Transfer transfer; // outlives the handle that writes into it
+    transfer.maxAnswer = request.maxAnswer;
     const Easy easy(curl_easy_init());
     if (!easy)
     {
@@ -227,7 +239,17 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
     // without this, taking the transfer down would wait for the resolver's own timeouts.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, request.userAgent.c_str());
+    struct SlistDeleter
+    {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    if (!request.accept.empty())
+    {
+        headers.reset(curl_slist_append(nullptr, ("Accept: " + request.accept).c_str()));
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    }
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* bundle = Environment("CURL_CA_BUNDLE"))
@@ -236,7 +258,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
         curl_easy_setopt(e, CURLOPT_CAINFO, file);
     if (const char* folder = Environment("SSL_CERT_DIR"))
         curl_easy_setopt(e, CURLOPT_CAPATH, folder);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxAnswer));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswer));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Header);
@@ -254,6 +276,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
     }
     CURLcode code = CURLE_OK;
     bool ended = false;
+    bool cancelled = false;
     for (;;)
     {
         int running = 0;
@@ -279,8 +302,11 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
             break;
         }
         curl_multi_poll(multi, nullptr, 0, int(std::clamp<long long>(wait, 0, SliceMs)), nullptr);
-        if (whileWaiting)
-            whileWaiting();
+        if (request.keepGoing && !request.keepGoing())
+        {
+            cancelled = true;
+            break;
+        }
     }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
@@ -288,6 +314,13 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
     const char* type = nullptr;
     curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &type);
     result->contentType = type ? type : "";
+    result->retryAfter = transfer.retryAfter;
+    if (cancelled)
+    {
+        curl_multi_remove_handle(multi, e);
+        result->outcome = Outcome::Cancelled;
+        return false;
+    }
     if (code == CURLE_OK)
     {
         char* next = nullptr;
@@ -314,7 +347,21 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline,
 
 Result Fetch(const std::string& url, int timeoutSeconds, const std::function<void()>& whileWaiting)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    Request request;
+    request.url = url;
+    request.timeoutSeconds = timeoutSeconds;
+    if (whileWaiting)
+        request.keepGoing = [whileWaiting] {
+            whileWaiting();
+            return true;
+        };
+    return Fetch(request);
+}
+
+Result Fetch(const Request& request)
+{
+    const std::string& url = request.url;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(request.timeoutSeconds);
     Result result;
     std::string scheme;
     if (!Split(url, &scheme, &result.host) || (scheme != "http" && scheme != "https"))
@@ -335,7 +382,7 @@ Result Fetch(const std::string& url, int timeoutSeconds, const std::function<voi
     {
         result.body.clear();
         std::string target;
-        if (!FetchOne(multi.get(), address, deadline, whileWaiting, &result, &target))
+        if (!FetchOne(multi.get(), address, deadline, request, &result, &target))
             return result;
         const bool redirect = result.status == 301 || result.status == 302 || result.status == 303 ||
                               result.status == 307 || result.status == 308;

@@ -155,6 +155,9 @@ wxString UpdateChecker::GetFailureMessage() const
     case Outcome::OtherError:
         reason = "the exchange with the update server failed (" + wxString::FromUTF8(m_answerDefect) + ")";
         break;
+    case Outcome::Cancelled:
+        reason = "it was cancelled";
+        break;
     case Outcome::NoInstalledVersion:
         reason = "the version of this program could not be read";
         break;

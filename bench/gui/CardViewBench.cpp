@@ -1,6 +1,8 @@
 // One card-view repaint after a keystroke, at 100 %: the typed text is read from
 // the fields, the card drawn again and painted. Once with five 12-megapixel
-// pictures (scaled once for the view and then reused), once without any.
+// pictures (scaled once for the view and then reused), once without any. Then a label of
+// long entries (every front row wider than its box, as are the typed ones) with Fit Long
+// Entries off and on.
 
 #include "app/MainWindow.h"
 #include "app/QuillboxApp.h"
@@ -44,7 +46,7 @@ wxImage Picture(int seed)
     return image;
 }
 
-void RepaintAfterKeystroke(benchmark::State& state, bool pictures)
+void RepaintAfterKeystroke(benchmark::State& state, bool pictures, bool longEntries = false, bool fit = false)
 {
     auto* main = wxStaticCast(wxTheApp->GetTopWindow(), MainWindow);
     wxDocument* doc = wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
@@ -61,6 +63,15 @@ void RepaintAfterKeystroke(benchmark::State& state, bool pictures)
         editor->Field(Entry::FrontLeft(row))->SetEntryText(wxString::Format("%02d. Front track %d", row + 1, row));
         editor->Field(Entry::FrontRight(row))->SetEntryText(wxString::Format("%02d. Other side %d", row + 1, row));
     }
+    if (longEntries)
+        for (int row = 0; row < Entry::Rows; ++row)
+        {
+            editor->Field(Entry::FrontLeft(row))
+                ->SetEntryText(wxString::Format("%02d. A song whose title runs on past the end of its list", row + 1));
+            editor->Field(Entry::FrontRight(row))
+                ->SetEntryText(wxString::Format("%02d. The other side's title runs on past the card's edge", row + 1));
+        }
+    LabelSetup::Layout(label, [fit](LayoutOptions& o) { o.fitEntries = fit; });
 
     main->ShowCardView(true);
     CardView* view = main->GetCardView();
@@ -71,12 +82,13 @@ void RepaintAfterKeystroke(benchmark::State& state, bool pictures)
     Pump(3);
 
     EntryField* field = editor->Field(Entry::FrontLeft(3));
-    wxString text = "Typed";
+    const wxString start = longEntries ? "Typed into an entry that is already far too long for its box " : "Typed";
+    wxString text = start;
     for (auto _ : state)
     {
         text += (text.length() % 2) ? 'a' : 'b';
-        if (text.length() > 40)
-            text = "Typed";
+        if (text.length() > start.length() + 35)
+            text = start;
         field->ChangeValue(text);
         if (!view->Sync())
             state.SkipWithError("the keystroke did not redraw the card");
@@ -104,4 +116,15 @@ void BM_CardViewRepaintBare(benchmark::State& state)
     RepaintAfterKeystroke(state, false);
 }
 BENCHMARK(BM_CardViewRepaintBare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_CardViewRepaintLongEntries(benchmark::State& state)
+{
+    RepaintAfterKeystroke(state, true, true, false);
+}
+BENCHMARK(BM_CardViewRepaintLongEntries)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_CardViewRepaintLongEntriesFitted(benchmark::State& state)
+{
+    RepaintAfterKeystroke(state, true, true, true);
+}
+BENCHMARK(BM_CardViewRepaintLongEntriesFitted)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace

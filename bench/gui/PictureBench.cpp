@@ -1,7 +1,8 @@
 // Opening a label with five 12-megapixel JPEG background pictures, as File > Open
 // does, with the time and the memory it adds; beside it the floors: the five files
 // decoded at full size by the framework, and a bare libjpeg-turbo decode of the same
-// files at the scale the loader picks.
+// files at the scale the loader picks. The pictures are decoded by quillbox-pictures
+// processes, so the processor time counted is the program's and its helpers'.
 
 #include "app/QuillboxApp.h"
 #include "pictures/JpegDecode.h"
@@ -19,6 +20,8 @@
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <turbojpeg.h>
@@ -50,6 +53,40 @@ double ProcessCpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of the helper processes: those that ended and were waited for, and those that
+// are still there (kept for the next pictures), from /proc.
+double HelpersCpuMs()
+{
+    rusage ended{};
+    getrusage(RUSAGE_CHILDREN, &ended);
+    double ms = ended.ru_utime.tv_sec * 1e3 + ended.ru_utime.tv_usec / 1e3 + ended.ru_stime.tv_sec * 1e3 +
+                ended.ru_stime.tv_usec / 1e3;
+    const double tickMs = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string state;
+        long long parent = 0, skip = 0, user = 0, system = 0;
+        fields >> state >> parent;
+        if (parent != getpid())
+            continue;
+        for (int i = 0; i < 9; ++i)
+            fields >> skip;
+        fields >> user >> system;
+        ms += double(user + system) * tickMs;
+    }
+    return ms;
 }
 
 long StatusKb(const char* key)
@@ -124,6 +161,35 @@ void CloseLabel(wxDocument* doc)
     Settle();
 }
 
+// What djpeg costs for the five files: each decoded at full size by libjpeg-turbo, one
+// after another, nothing written (the least of three rounds).
+double FullDecodeFloorCpuMs(const Fixture& fixture)
+{
+    static double floor = 0;
+    if (floor > 0)
+        return floor;
+    for (int round = 0; round < 3; ++round)
+    {
+        const double before = ProcessCpuMs();
+        for (const wxString& path : fixture.photos)
+        {
+            std::ifstream in(path.fn_str(), std::ios::binary);
+            const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                                   std::istreambuf_iterator<char>());
+            tjhandle decoder = tjInitDecompress();
+            int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+            tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourSpace);
+            std::vector<unsigned char> rgb(size_t(width) * height * 3);
+            tjDecompress2(decoder, bytes.data(), bytes.size(), rgb.data(), width, 0, height, TJPF_RGB, 0);
+            benchmark::DoNotOptimize(rgb.data());
+            tjDestroy(decoder);
+        }
+        const double ms = ProcessCpuMs() - before;
+        floor = round == 0 ? ms : std::min(floor, ms);
+    }
+    return floor;
+}
+
 // File > Open of the label, until its frame is up: wall time, and the memory the open
 // label adds (resident) and needed at its peak while opening.
 void BM_OpenLabelWithFivePhotos(benchmark::State& state)
@@ -131,17 +197,19 @@ void BM_OpenLabelWithFivePhotos(benchmark::State& state)
     const Fixture& fixture = PhotoLabel();
     wxDocManager* manager = wxGetApp().GetDocManager();
     CloseLabel(manager->CreateDocument(wxString(), wxDOC_NEW)); // one-off set-up of the first frame
-    double added = 0, peak = 0, cpu = 0;
+    double added = 0, peak = 0, cpu = 0, helpers = 0;
     for (auto _ : state)
     {
         std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak count
         const long before = StatusKb("VmRSS:");
         const double cpuBefore = ProcessCpuMs();
+        const double helpersBefore = HelpersCpuMs();
         const auto start = std::chrono::steady_clock::now();
         wxDocument* doc = manager->CreateDocument(fixture.label, wxDOC_SILENT);
         Settle();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         cpu += ProcessCpuMs() - cpuBefore;
+        helpers += HelpersCpuMs() - helpersBefore;
         added += (StatusKb("VmRSS:") - before) / 1024.0;
         peak += (StatusKb("VmHWM:") - before) / 1024.0;
         if (!doc)
@@ -156,7 +224,11 @@ void BM_OpenLabelWithFivePhotos(benchmark::State& state)
     }
     state.counters["added_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = benchmark::Counter(peak, benchmark::Counter::kAvgIterations);
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu + helpers, benchmark::Counter::kAvgIterations);
+    state.counters["helpers_cpu_ms"] = benchmark::Counter(helpers, benchmark::Counter::kAvgIterations);
+    // Against the floor of djpeg: libjpeg-turbo decoding the five files at full size.
+    state.counters["cpu_x_full_decode"] =
+        benchmark::Counter((cpu + helpers) / FullDecodeFloorCpuMs(fixture), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenLabelWithFivePhotos)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
@@ -246,7 +318,7 @@ void BM_LoadFivePictures(benchmark::State& state)
     for (int slot = 0; slot < SlotCount; ++slot)
         requests.push_back({fixture.photos[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
     double held = 0, added = 0;
-    const double cpuBefore = ProcessCpuMs();
+    const double cpuBefore = ProcessCpuMs() + HelpersCpuMs();
     for (auto _ : state)
     {
         const long before = StatusKb("VmRSS:");
@@ -259,7 +331,8 @@ void BM_LoadFivePictures(benchmark::State& state)
     }
     state.counters["held_MB"] = held;
     state.counters["added_MB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
-    state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] =
+        benchmark::Counter(ProcessCpuMs() + HelpersCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadFivePictures)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 } // namespace

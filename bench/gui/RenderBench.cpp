@@ -3,7 +3,7 @@
 // the same five pictures to the same pixel sizes. Each with the pictures at full
 // size, as they were once held, and ("Held") at the size the loader holds them.
 // Then Export as PDF beside printing the same page to a PDF file through GTK
-// (what "Print to File" does), and Export for Print Shop with and without CMYK.
+// (what "Print to File" does).
 
 #include "app/QuillboxApp.h"
 #include "label/LabelDocument.h"
@@ -254,6 +254,53 @@ void BM_CheckForPrintShop(benchmark::State& state)
         benchmark::DoNotOptimize(CheckForPrintShop(*view->GetLabelDocument(), {}, PrintShopOptions{}));
 }
 BENCHMARK(BM_CheckForPrintShop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same label with every front and back entry wider than its box, exported with
+// Fit Long Entries off and on.
+void ExportLongEntries(benchmark::State& state, bool fit)
+{
+    TextEditView* view = LabelWithPictures(true);
+    MDIChild* editor = view->GetEditorFrame();
+    std::vector<wxString> before;
+    for (int e = 0; e < Entry::Count; ++e)
+        before.push_back(editor->Field(e)->GetValue());
+    editor->Field(Entry::Title)->SetEntryText("The Long Summer Drive Home Through The Mountains Mix");
+    editor->Field(Entry::Details)->SetEntryText("Recorded on chrome tape from the radio, July and August");
+    for (int row = 0; row < Entry::Rows; ++row)
+    {
+        editor->Field(Entry::FrontLeft(row))
+            ->SetEntryText(wxString::Format("%02d. A song whose title runs on past the end of its list", row + 1));
+        editor->Field(Entry::FrontRight(row))
+            ->SetEntryText(wxString::Format("%02d. The other side's title runs on past the card's edge", row + 1));
+    }
+    LabelDocument* label = view->GetLabelDocument();
+    LabelSetup::Layout(label, [fit](LayoutOptions& o) { o.fitEntries = fit; });
+    const wxString pdf = wxFileName::CreateTempFileName("qb-bench-export");
+    for (auto _ : state)
+    {
+        std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+        wxString error;
+        if (!ExportPdf(*printout, pdf, PdfPaper::A4, &error))
+            state.SkipWithError(error.utf8_str());
+    }
+    state.counters["bytes"] = double(wxFileName::GetSize(pdf).ToDouble());
+    wxRemoveFile(pdf);
+    LabelSetup::Layout(label, [](LayoutOptions& o) { o.fitEntries = false; });
+    for (int e = 0; e < Entry::Count; ++e)
+        editor->Field(e)->SetEntryText(before[e]);
+}
+
+void BM_ExportPdfLongEntries(benchmark::State& state)
+{
+    ExportLongEntries(state, false);
+}
+BENCHMARK(BM_ExportPdfLongEntries)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ExportPdfLongEntriesFitted(benchmark::State& state)
+{
+    ExportLongEntries(state, true);
+}
+BENCHMARK(BM_ExportPdfLongEntriesFitted)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same page printed by wx's GTK printer into GTK's own PDF output at the
 // same resolution, as GTK's "Print to File" printer writes it (its print

@@ -19,6 +19,7 @@
 #include <wx/gtk/print.h>
 #include <wx/image.h>
 #include <wx/utils.h>
+#include <zlib.h>
 
 namespace printtest
 {
@@ -394,5 +395,52 @@ bool QueueJobs::TakeNew(const wxString& folder, const wxString& target, std::str
     }
     wxRemoveFile(pdf);
     return true;
+}
+
+std::string PageContent(const wxString& pdfPath)
+{
+    std::ifstream in(pdfPath.utf8_string(), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t contents = pdf.find("/Contents ");
+    if (contents == std::string::npos)
+        return std::string();
+    const long object = std::atol(pdf.c_str() + contents + 10);
+    const std::string start = "\n" + std::to_string(object) + " 0 obj";
+    const size_t at = pdf.find(start);
+    if (at == std::string::npos)
+        return std::string();
+    size_t data = pdf.find("stream", at);
+    const size_t dictionaryEnd = data;
+    if (data == std::string::npos)
+        return std::string();
+    data += 6;
+    if (pdf.compare(data, 2, "\r\n") == 0)
+        data += 2;
+    else if (pdf[data] == '\n')
+        ++data;
+    const size_t end = pdf.find("endstream", data);
+    if (end == std::string::npos)
+        return std::string();
+    const std::string raw = pdf.substr(data, end - data);
+    if (pdf.substr(at, dictionaryEnd - at).find("/FlateDecode") == std::string::npos)
+        return raw;
+
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return std::string();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    std::string out;
+    char buffer[65536];
+    int status = Z_OK;
+    while (status == Z_OK)
+    {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : std::string();
 }
 } // namespace printtest

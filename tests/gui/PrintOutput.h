@@ -144,6 +144,10 @@ std::vector<EmbeddedImage> Images(const wxString& pdfPath);
 // Page size in points, from pdfinfo.
 bool PageSize(const wxString& pdfPath, double* width, double* height);
 
+// The drawing operators of a PDF's first page: its content stream, inflated. Empty when
+// the file has none that can be read.
+std::string PageContent(const wxString& pdfPath);
+
 // The CUPS user name every job of this test run is printed under ("qb-test-<pid>"), so
 // that runs sharing a queue and its cups-pdf folder find their own jobs. Set in the
 // environment before the first print, and inherited by the processes the tests start.

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +40,8 @@ struct Reply
     std::string body;
     Kind kind = Kind::Normal;
     std::string location; // sent as the Location header when not empty
+    std::vector<std::pair<std::string, std::string>> headers; // more header lines
+    int delayMs = 0; // waited before a Normal answer is sent
 };
 
 inline Reply Text(const std::string& body, int status = 200)
@@ -139,6 +143,26 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_replies[path] = reply;
+    }
+
+    // Answers the next request for `path` with `reply`, once, before the reply Serve set.
+    void ServeOnce(const std::string& path, const Reply& reply)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_once[path].push_back(reply);
+    }
+
+    // Every request received so far: when it came, its request line and its header lines.
+    struct Received
+    {
+        std::chrono::steady_clock::time_point when;
+        std::string line;
+        std::string head;
+    };
+    std::vector<Received> ReceivedRequests() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
     }
 
     int Port() const { return m_port; }
@@ -253,6 +277,8 @@ private:
             return "Not Found";
         case 500:
             return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
         default:
             return "Status";
         }
@@ -317,8 +343,15 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(line);
+            m_received.push_back({std::chrono::steady_clock::now(), line, request.substr(0, request.find("\r\n\r\n"))});
+            const auto once = m_once.find(path);
             const auto found = m_replies.find(path);
-            if (found != m_replies.end())
+            if (once != m_once.end() && !once->second.empty())
+            {
+                reply = once->second.front();
+                once->second.pop_front();
+            }
+            else if (found != m_replies.end())
                 reply = found->second;
         }
 
@@ -341,12 +374,16 @@ private:
             break;
         }
 
+        if (reply.delayMs > 0 && !Pause(reply.delayMs))
+            return;
         const size_t announced = reply.kind == Reply::Kind::Truncated ? 2 * reply.body.size() + 10 : reply.body.size();
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
         head += "Content-Type: " + reply.contentType + "\r\n";
         head += "Content-Length: " + std::to_string(announced) + "\r\n";
         if (!reply.location.empty())
             head += "Location: " + reply.location + "\r\n";
+        for (const auto& [name, value] : reply.headers)
+            head += name + ": " + value + "\r\n";
         head += "Connection: close\r\n\r\n";
         if (reply.kind == Reply::Kind::Trickle)
         {
@@ -369,6 +406,8 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::map<std::string, Reply> m_replies;
+    std::map<std::string, std::deque<Reply>> m_once;
+    std::vector<Received> m_received;
     std::vector<std::string> m_requests;
     std::thread m_thread;
 };

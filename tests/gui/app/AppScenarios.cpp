@@ -1,7 +1,7 @@
 // Whole-program runs for the start-up and shut-down tests: each one is a fresh process
 // that starts the real application, does one thing, and leaves through File > Exit.
 
-#include "tests/gui/GuiTest.h"
+#include "tests/gui/EditorFixture.h"
 
 #include "editor/LabelMenus.h"
 #include "app/About.h"
@@ -63,6 +63,18 @@ void PrintFileMenu()
             std::cout << "recent: " << item->GetItemLabel().utf8_string() << "\n";
     std::cout.flush();
 }
+// The recent files, then the second one opened from the File menu.
+void OpenSecondRecentFile()
+{
+    PrintFileMenu();
+    wxCommandEvent pick(wxEVT_MENU, wxID_FILE2);
+    guitest::Frame()->ProcessWindowEvent(pick);
+    guitest::Pump(200);
+    LabelDocument* doc = guitest::CurrentLabel();
+    std::cout << "opened: " << (doc ? doc->GetContent().title.utf8_string() : std::string("nothing")) << "\n";
+    std::cout.flush();
+}
+
 // Answers the message box that ends an update check, noting its text.
 class NoteMessage : public wxExpectModalBase<wxMessageDialogBase, NoteMessage>
 {
@@ -212,6 +224,8 @@ int RunAppScenario(const std::string& name)
         AddRecentFiles();
     else if (name == "show-recent")
         PrintFileMenu();
+    else if (name == "open-recent")
+        OpenSecondRecentFile();
     else if (name == "version")
         ShowVersion();
     else if (name == "placement")

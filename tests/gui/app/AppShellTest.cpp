@@ -1,9 +1,14 @@
 // The application shell: start-up, the main frame's menus, toolbar and status bar,
 // the colour table, Remove, the splash and the recent-file list across runs.
 
-#include "tests/gui/GuiTest.h"
+#include "tests/gui/EditorFixture.h"
+
+#include "label/LabelFile.h"
+#include "label/SafeFile.h"
 
 #include <algorithm>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/docview.h>
@@ -51,6 +56,9 @@ const MenuRow mainMenuRows[] = {
     {0, "Import Track List...", 10092,
      "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", false, wxITEM_NORMAL,
      false},
+    // Looking an album up needs no label: the fill makes one when none is open.
+    {0, "Look Up Album...", 10140, "Fill the label from an album found on MusicBrainz, with its cover", false,
+     wxITEM_NORMAL, true},
     {0, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {0, "Exit...", wxID_EXIT, "Leave program", true, wxITEM_NORMAL, true},
     {1, "Cut", wxID_CUT, "Remove entry to the clipboard", true, wxITEM_NORMAL, false},
@@ -69,6 +77,18 @@ const MenuRow mainMenuRows[] = {
     {2, "Align Left", wxID_JUSTIFY_LEFT, "", true, wxITEM_NORMAL, false},
     {2, "Align Centre", wxID_JUSTIFY_CENTER, "", true, wxITEM_NORMAL, false},
     {2, "Align Right", wxID_JUSTIFY_RIGHT, "", true, wxITEM_NORMAL, false},
+    {2, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
+    {2, "Fit Long Entries", 10130, "Print an entry wider than its box smaller, and cut it if it still does not fit",
+     false, wxITEM_NORMAL, false},
+    {2, "Keep Picture Proportions", 10131,
+     "Fill each picture's place at the picture's own proportions, cropped instead of stretched", false, wxITEM_NORMAL,
+     false},
+    {2, "Print Footer", 10132, "Print the version and credit line under the card", false, wxITEM_NORMAL, false},
+    {2, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
+    {2, "Apply Style to List", 10133, "Give the focused entry's font, colour and alignment to every entry of its list",
+     false, wxITEM_NORMAL, false},
+    {2, "Apply Style to All Tracks", 10134,
+     "Give the focused entry's font, colour and alignment to all 72 track entries", false, wxITEM_NORMAL, false},
     {3, "Full Sheet", 10078, "Select full size back of label", false, wxITEM_CHECK, false},
     {3, "DAT Label", 10083, "Select DAT Label size", false, wxITEM_NORMAL, false},
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
@@ -81,6 +101,8 @@ const MenuRow mainMenuRows[] = {
     // A window of its own, usable without a label.
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {3, "Card View\tF8", 10120, "Show or hide the live view of the label's card", false, wxITEM_CHECK, true},
+    {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
+    {3, "Check Label...", 10135, "List what would spoil the printed card", false, wxITEM_NORMAL, false},
     {4, "About...", wxID_ABOUT, "", true, wxITEM_NORMAL, true},
     {4, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {4, "Check for &updates", 10001, "Check the web for new version of this program.", false, wxITEM_NORMAL, true},
@@ -358,6 +380,88 @@ TEST(Lifecycle, RecentFilesKeepTheNineNewestAcrossRuns)
         << out;
     EXPECT_NE(out.find("recent: &9 " + (home.Path() + "/tape 3.lbl").utf8_string()), std::string::npos) << out;
     EXPECT_EQ(out.find("tape 2.lbl"), std::string::npos) << out;
+}
+
+// A recent file in a folder whose name is not UTF-8 (made elsewhere, in Latin-1): listed,
+// opened and written back byte for byte, and the other entries and settings stay.
+TEST(Lifecycle, ARecentFileWhoseFolderIsNotUtf8KeepsTheListAndOpens)
+{
+    TempDir home;
+    const std::string folder = NativeFileName(home.Path()) + "/Kassetten-\xe9t\xe9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string odd = folder + "/tape.lbl";
+    LabelRecord record;
+    record.text[Entry::Title] = "Summer";
+    wxString error;
+    ASSERT_TRUE(SaveFileAtomically(wxString(odd.c_str(), *wxConvFileName), WriteLabelXml(record, wxString(), "1", "t", &error),
+                                   &error))
+        << error;
+    const std::string first = NativeFileName(home.Path()) + "/first.lbl";
+    const std::string third = NativeFileName(home.Path()) + "/third.lbl";
+    const std::string config = "[history]\nfile1=" + first + "\nfile2=" + odd + "\nfile3=" + third +
+                               "\n[settings]\nUpdateTimeout=7\n";
+    WriteFile(home.File(".Cassette"), config);
+
+    std::string out;
+    ASSERT_EQ(RunScenario("open-recent", home.Path(), {}, &out), 0) << out;
+    EXPECT_NE(out.find("recent: &1 " + first + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("recent: &2 " + wxString(odd.c_str(), *wxConvFileName).utf8_string() + "\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("recent: &3 " + third + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("opened: Summer\n"), std::string::npos) << out;
+
+    const std::string written = ReadFile(home.File(".Cassette"));
+    EXPECT_NE(written.find("file1=" + odd + "\n"), std::string::npos) << written; // opened last: newest
+    EXPECT_NE(written.find("file2=" + first + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("file3=" + third + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("UpdateTimeout=7\n"), std::string::npos) << written;
+}
+
+// Chooses a file in GTK's dialog by the bytes of its name, which the framework cannot
+// spell when they are not UTF-8; waits until the dialog has it.
+class AnswerWithBytes : public wxExpectModalBase<wxFileDialog, AnswerWithBytes>
+{
+public:
+    explicit AnswerWithBytes(const std::string& name) : m_name(name) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
+        gtk_file_chooser_set_filename(chooser, m_name.c_str());
+        const bool chosen = WaitFor([&] {
+            gchar* name = gtk_file_chooser_get_filename(chooser);
+            const bool same = name && m_name == name;
+            g_free(name);
+            return same;
+        });
+        EXPECT_TRUE(chosen) << "the dialog did not take " << m_name;
+        return wxID_OK;
+    }
+
+private:
+    std::string m_name;
+};
+
+// File > Open of such a file opens it.
+TEST(MainFrame, OpenTakesAFileWhoseFolderNameIsNotUtf8)
+{
+    TempDir dir;
+    const std::string folder = NativeFileName(dir.Path()) + "/Kassetten-\xe9t\xe9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/tape.lbl";
+    LabelRecord record;
+    record.text[Entry::Title] = "Summer";
+    wxString error;
+    ASSERT_TRUE(SaveFileAtomically(wxString(file.c_str(), *wxConvFileName),
+                                   WriteLabelXml(record, wxString(), "1", "t", &error), &error))
+        << error;
+    wxTEST_DIALOG(Command(Frame(), wxID_OPEN), AnswerWithBytes(file));
+    LabelDocument* doc = CurrentLabel();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(NativeFileName(doc->GetFilename()), file);
+    EXPECT_EQ(EditorOf(doc)->Field(Entry::Title)->GetValue(), "Summer");
+    CloseAllLabels();
 }
 
 TEST(Lifecycle, MainFrameStartsCentredOnTheScreen)

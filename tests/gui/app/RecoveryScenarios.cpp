@@ -8,12 +8,14 @@
 #include "editor/EntryField.h"
 #include "label/RecoveryStore.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/time.h>
 
 namespace
 {
@@ -55,6 +57,23 @@ protected:
     }
 };
 
+// Answers a message box with OK, noting its text.
+class NoteMessage : public wxExpectModalBase<wxMessageDialog, NoteMessage>
+{
+public:
+    explicit NoteMessage(std::string* text) : m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_text = dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+private:
+    std::string* m_text;
+};
+
 void PrintLabels()
 {
     for (wxDocument* d : wxGetApp().GetDocManager()->GetDocumentsVector())
@@ -73,22 +92,136 @@ void PrintLabels()
     std::cout.flush();
 }
 
-// QB_OPEN: the label to open (else a new one); types into its title, makes the first
-// track bold, and waits for the snapshot. QB_EXIT set: then leaves through File > Exit,
-// answering No to the save question; else waits to be killed.
-void TypeAndWait()
+// The label QB_OPEN names, or else a new one; null (and said) when it does not open.
+LabelDocument* OpenLabel()
 {
     const wxString open = wxString::FromUTF8(Env("QB_OPEN"));
     LabelDocument* doc =
         open.empty() ? guitest::NewLabel()
                      : wxDynamicCast(wxGetApp().GetDocManager()->CreateDocument(open, wxDOC_SILENT), LabelDocument);
-    MDIChild* frame = guitest::EditorOf(doc);
-    if (!frame)
+    if (!guitest::EditorOf(doc))
     {
         std::cout << "no label\n";
-        return;
+        std::cout.flush();
+        return nullptr;
     }
     guitest::Pump(100);
+    return doc;
+}
+
+// Puts text into the title as typing puts it (the keyboard belongs to whichever program
+// the window manager focused, and the test's own windows share the display).
+void TypeIntoTitle(LabelDocument* doc, const wxString& text)
+{
+    EntryField* title = guitest::EditorOf(doc)->Field(Entry::Title);
+    title->SetInsertionPointEnd();
+    title->WriteText(text);
+    guitest::WaitFor([&] { return title->GetValue().EndsWith(text); }, 3000);
+}
+
+bool CopyWritten(LabelDocument* doc)
+{
+    RecoveryKeeper* keeper = wxGetApp().GetRecovery();
+    keeper->Flush();
+    return !keeper->SnapshotPathOf(doc).empty() && wxFileExists(keeper->SnapshotPathOf(doc));
+}
+
+long long Now()
+{
+    return wxGetUTCTimeMillis().GetValue();
+}
+
+// QB_OPEN's label typed into, its copy written, typed into again, saved and killed at once,
+// before anything else runs.
+void SaveAndDie()
+{
+    LabelDocument* doc = OpenLabel();
+    if (!doc)
+        return;
+    TypeIntoTitle(doc, " first");
+    wxGetApp().GetRecovery()->SnapshotNow(doc);
+    std::cout << "copy: " << CopyWritten(doc) << "\n";
+    TypeIntoTitle(doc, " second");
+    guitest::Command(guitest::EditorOf(doc), wxID_SAVE);
+    std::cout << "saved: " << !doc->IsModified() << "\n";
+    std::cout.flush();
+    raise(SIGKILL);
+}
+
+// A new label typed into without a pause, a letter every 100 ms for 20 s, then killed.
+// Each letter is noted with the time it was typed.
+void TypeWithoutPauseAndDie()
+{
+    LabelDocument* doc = OpenLabel();
+    if (!doc)
+        return;
+    const long long start = Now();
+    for (int typed = 0; Now() - start < 20000; ++typed)
+    {
+        TypeIntoTitle(doc, wxString(wxUniChar('a' + typed % 26)));
+        std::cout << "typed " << typed + 1 << " at " << Now() << "\n";
+        guitest::Pump(100);
+    }
+    std::cout << "killed at " << Now() << "\n";
+    std::cout.flush();
+    raise(SIGKILL);
+}
+
+// QB_OPEN's label, which another instance has open: says what the message said, types,
+// saves and leaves.
+void SaveWhereAnotherHasItOpen(wxTestingModalHook& hook)
+{
+    std::string message;
+    NoteMessage note(&message);
+    hook.AddExpectation(note);
+    LabelDocument* doc = OpenLabel();
+    std::cout << "message: " << message << "\n";
+    if (!doc)
+    {
+        hook.CheckUnmetExpectations();
+        return;
+    }
+    TypeIntoTitle(doc, " from B");
+    std::cout << "saved: " << doc->Save() << "\n";
+    std::cout.flush();
+    hook.CheckUnmetExpectations();
+}
+
+// QB_OPEN's label typed into, its copy written; then its file can no longer be written (a
+// folder stands at its name) and File > Exit is answered Yes to saving, OK to the failure.
+void ExitWithAFailedSave(wxTestingModalHook& hook)
+{
+    LabelDocument* doc = OpenLabel();
+    if (!doc)
+        return;
+    TypeIntoTitle(doc, " typed");
+    wxGetApp().GetRecovery()->SnapshotNow(doc);
+    std::cout << "copy: " << CopyWritten(doc) << "\n";
+    wxRemoveFile(doc->GetFilename());
+    wxMkdir(doc->GetFilename());
+    wxExpectModal<wxMessageDialog> yesToSave(wxID_YES);
+    wxExpectModal<wxMessageDialog> okToFailure(wxID_OK);
+    hook.AddExpectation(yesToSave);
+    hook.AddExpectation(okToFailure);
+    wxQueueEvent(guitest::Frame(), new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
+    guitest::Pump(1000);
+    hook.CheckUnmetExpectations();
+    // Still here: the program, the label, its changes and its copy.
+    wxGetApp().GetRecovery()->Check(Now());
+    std::cout << "after exit: labels " << wxGetApp().GetDocManager()->GetDocumentsVector().size() << " modified "
+              << doc->IsModified() << " copy " << CopyWritten(doc) << "\n";
+    std::cout.flush();
+}
+
+// QB_OPEN: the label to open (else a new one); types into its title, makes the first
+// track bold, and waits for the snapshot. QB_EXIT set: then leaves through File > Exit,
+// answering No to the save question; else waits to be killed.
+void TypeAndWait()
+{
+    LabelDocument* doc = OpenLabel();
+    if (!doc)
+        return;
+    MDIChild* frame = guitest::EditorOf(doc);
     EntryField* title = frame->Field(Entry::Title);
     guitest::FocusField(title);
     title->SetInsertionPointEnd();
@@ -145,6 +278,14 @@ int RunRecoveryScenario(const std::string& name)
 
     if (name == "recovery-type")
         TypeAndWait();
+    else if (name == "recovery-save-kill")
+        SaveAndDie();
+    else if (name == "recovery-burst")
+        TypeWithoutPauseAndDie();
+    else if (name == "recovery-elsewhere")
+        SaveWhereAnotherHasItOpen(hook);
+    else if (name == "recovery-exit-failed-save")
+        ExitWithAFailedSave(hook);
     else if (name == "recovery-start")
     {
         PrintLabels();

@@ -13,6 +13,8 @@
 #include "pictures/labelOptions.h"
 #include "print/PrintSheetDialog.h"
 #include "print/PrinterCalibrationDialog.h"
+#include "lookup/AlbumLookupDialog.h"
+#include "lookup/LookupClient.h"
 #include "tracks/TrackImportDialog.h"
 #include "update/Updateavailable.h"
 
@@ -156,8 +158,15 @@ std::vector<std::pair<std::string, std::function<wxDialog*()>>> Dialogs(wxConfig
          [] {
              auto* dialog = new TrackImportDialog;
              dialog->SetTracks({{"Song", "Band", "Album", 1, 1, 225000, ""}});
+             dialog->SetAlbumArt("\xFF\xD8\xFF\xE0 album art", true);
              dialog->Create(Frame(), wxID_ANY, _("Import Track List"));
              return dialog;
+         }},
+        {"Look Up Album",
+         [] {
+             static LookupClient client("Quillbox", 1);
+             return new AlbumLookupDialog(Frame(), client, "http://127.0.0.1:9", "http://127.0.0.1:9", "/nowhere",
+                                          FrontRows());
          }},
         {"Print Sheet", [&sheet] { return new PrintSheetDialog(Frame(), sheet, 0, wxPrintData(), nullptr); }},
         {"Recover Labels",

@@ -117,17 +117,19 @@ TEST(CardViewMenu, CheckItemInEveryFrameShowsTheWindowAndIsRemembered)
     CloseAllLabels();
     ASSERT_FALSE(Frame()->IsCardViewShown()) << "off by default";
 
-    // Last item of Options, after a separator, with F8; usable without a label.
+    // In Options after a separator, followed only by Check Label..., with F8; usable
+    // without a label.
     wxMenuBar* mainBar = Frame()->GetMenuBar();
     wxMenu* options = mainBar->GetMenu(mainBar->FindMenu("Options"));
     ASSERT_NE(options, nullptr);
     const size_t count = options->GetMenuItemCount();
-    ASSERT_GE(count, 2u);
-    wxMenuItem* last = options->FindItemByPosition(count - 1);
+    ASSERT_GE(count, 4u);
+    wxMenuItem* last = options->FindItemByPosition(count - 3);
     EXPECT_EQ(last->GetId(), Cmd::CardView);
     EXPECT_EQ(last->GetItemLabelText(), "Card View");
     EXPECT_TRUE(last->IsCheck());
-    EXPECT_TRUE(options->FindItemByPosition(count - 2)->IsSeparator());
+    EXPECT_TRUE(options->FindItemByPosition(count - 4)->IsSeparator());
+    EXPECT_EQ(options->FindItemByPosition(count - 1)->GetId(), Cmd::CheckLabel);
     ASSERT_NE(last->GetAccel(), nullptr);
     EXPECT_EQ(last->GetAccel()->GetKeyCode(), WXK_F8);
     EXPECT_FALSE(last->IsChecked());

@@ -172,8 +172,11 @@ TEST_F(LabelFileGui, DroppedTracksAreReportedInTheStatusBar)
 
 TEST_F(LabelFileGui, AFailedSaveLeavesTheOldFileAndAsks)
 {
-    // The target is a folder: the save cannot succeed, and nothing may be destroyed.
+    // The label's own file is now a folder: the save cannot succeed, and nothing may be
+    // destroyed. (OK ignores a failure under the label's own name only.)
     const wxString target = dir.File("folder.lbl");
+    SaveAsThroughDialog(target);
+    ASSERT_TRUE(wxRemoveFile(target));
     ASSERT_TRUE(wxFileName::Mkdir(target));
     frame->Field(Entry::FrontLeft(0))->SetEntryText("unsaved");
     frame->Field(Entry::FrontLeft(0))->MarkDirty();

@@ -30,6 +30,7 @@
 #include "tests/support/LabelSetup.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/HostilePictures.h"
 
 using namespace guitest;
 
@@ -623,6 +624,32 @@ TEST_F(LabelOptionsTest, FileThatIsNotAPictureEmptiesTheSlotAndShowsTheFramework
     EXPECT_TRUE(doc->GetLayout().backHideLine);
 }
 
+// A chosen picture that crashes the picture reader: the slot stays empty with the
+// reader's message, and the next picture chosen in the same dialog loads.
+TEST_F(LabelOptionsTest, ChosenPictureThatCrashesTheReaderEmptiesTheSlotAndTheNextLoads)
+{
+    const wxString crash = dir.File("crash.pnm");
+    ASSERT_TRUE(hostilepictures::Write(crash.utf8_string(), hostilepictures::PnmMaxvalZero()));
+    const wxString back = SavePicture(dir, "back.png", 6, 4, *wxBLUE);
+    CaptureLog log;
+    wxTEST_DIALOG(OpenOptions(),
+                  DriveOptions(wxID_OK,
+                               [&](labelOptions& d) {
+                                   Click(d.FindWindow(10001));
+                                   EXPECT_EQ(PathField(d, 10000)->GetValue(), "");
+                                   EXPECT_FALSE(d.GetPicture(SlotFront).IsOk());
+                                   Click(d.FindWindow(10005));
+                                   EXPECT_EQ(PathField(d, 10004)->GetValue(), back);
+                                   EXPECT_TRUE(d.GetPicture(SlotBack).IsOk());
+                               }),
+                  AnswerFile(crash), AnswerFile(back));
+    EXPECT_NE(log.text.Find("Failed to load image from file \"" + crash + "\": it is damaged."), wxNOT_FOUND)
+        << log.text;
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
+    EXPECT_EQ(doc->GetContent().imagePath[SlotBack], back);
+    EXPECT_TRUE(doc->GetContent().image[SlotBack].IsOk());
+}
+
 TEST_F(LabelOptionsTest, ChosenFifoIsRefusedUnopened)
 {
     const wxString fifo = dir.File("pipe.jpg");
@@ -680,7 +707,7 @@ TEST(LabelOptionsPictures, SizeIsReadFromTheHeaderOfEveryFormatWithAHeader)
         {"p.jpg", wxBITMAP_TYPE_JPEG, true},  {"p.gif", wxBITMAP_TYPE_GIF, true},
         {"p.tif", wxBITMAP_TYPE_TIFF, true},  {"p.pnm", wxBITMAP_TYPE_PNM, true},
         {"p.pcx", wxBITMAP_TYPE_PCX, true},   {"p.tga", wxBITMAP_TYPE_TGA, true},
-        {"p.xpm", wxBITMAP_TYPE_XPM, true},   {"p.ico", wxBITMAP_TYPE_ICO, false},
+        {"p.xpm", wxBITMAP_TYPE_XPM, true},   {"p.ico", wxBITMAP_TYPE_ICO, true},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,7 @@
 #include "tests/support/LabelSetup.h"
 #include "tests/gui/PrintOutput.h"
 
+#include "editor/CheckLabelDialog.h"
 #include "editor/LabelMenus.h"
 #include "print/CutCardWarning.h"
 #include "print/LabelRenderer.h"
@@ -443,6 +444,12 @@ TEST_F(PdfExportTest, PrintShopPdfHasTrimBleedMarksAndNoOutline)
                   }),
                   guitest::AnswerFileDialog(pdf));
     ASSERT_TRUE(wxFileExists(pdf));
+    // Check Label's own rows come first (here the front picture under 300 ppi).
+    const std::vector<LabelFinding> findings = CheckLabelInFrame(*doc, *frame);
+    ASSERT_FALSE(findings.empty());
+    ASSERT_GE(problems.size(), findings.size());
+    for (size_t i = 0; i < findings.size(); ++i)
+        EXPECT_EQ(problems[i], FindingText(findings[i]));
     // The title 2 points below the top trim; the front picture at 900 px over 4 in + bleed.
     EXPECT_NE(std::find(problems.begin(), problems.end(), "\"Quillbox\" is within 2 mm of the trim."),
               problems.end());

@@ -3,9 +3,13 @@
 
 #include "tests/gui/EditorFixture.h"
 
+#include "label/CoverFiles.h"
+#include "label/LabelHistory.h"
+#include "pictures/PictureFile.h"
 #include "tracks/TrackImportDialog.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/HostileAudio.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/mstream.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
@@ -378,3 +383,106 @@ TEST_F(TrackImportTest, HostileAudioFilesCostOnlyThemselves)
     EXPECT_TRUE(doc->IsModified());
 }
 
+
+namespace
+{
+std::string JpegBytes(const wxColour& colour)
+{
+    wxImage image(64, 48);
+    image.SetRGB(wxRect(0, 0, 64, 48), colour.Red(), colour.Green(), colour.Blue());
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_JPEG));
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Two MP3 files of a playlist, the second holding the album's front cover.
+void MakeTaggedAlbum(const TempDir& dir, const std::string& cover)
+{
+    for (const char* name : {"1", "2"})
+    {
+        const wxString wav = dir.File(wxString(name) + ".wav");
+        const wxString mp3 = dir.File(wxString(name) + ".mp3");
+        ASSERT_TRUE(audiofix::WriteSilentWav(wav, 2000));
+        ASSERT_TRUE(audiofix::ConvertWithSox(wav, mp3));
+        ASSERT_TRUE(audiofix::WriteTags(mp3, {name, "Band", "Album", unsigned(name[0] - '0')}));
+    }
+    ASSERT_TRUE(audiofix::WriteCover(dir.File("2.mp3"), cover));
+    WriteFile(dir.File("album.m3u"), "1.mp3\n2.mp3\n");
+}
+} // namespace
+
+TEST_F(TrackImportTest, TheAlbumArtInTheFilesBecomesTheFrontPictureInTheSameStep)
+{
+    testenv::ScopedEnvironment env;
+    TempDir data;
+    env.Set("XDG_DATA_HOME", data.Path().utf8_string());
+    const std::string cover = JpegBytes(wxColour(200, 30, 30));
+    MakeTaggedAlbum(dir, cover);
+    doc->Modify(false);
+
+    wxTEST_DIALOG(Command(frame, ImportId), AnswerChooser(dir.File("album.m3u")),
+                  DriveImport([](TrackImportDialog& dialog) {
+                      // The label has no front picture: offered and ticked.
+                      EXPECT_TRUE(dialog.GetAlbumArtBox()->IsShown());
+                      EXPECT_TRUE(dialog.GetAlbumArtBox()->GetValue());
+                      return PressOk(dialog);
+                  }));
+
+    const wxString kept = data.Path() + "/quillbox/covers/" + wxString(CoverNameOfBytes(cover)) + ".jpg";
+    EXPECT_EQ(ReadFile(kept), cover);
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], kept);
+    const wxImage& front = doc->GetContent().image[SlotFront];
+    ASSERT_TRUE(IsValidPicture(front));
+    EXPECT_NEAR(front.GetRed(front.GetWidth() / 2, front.GetHeight() / 2), 200, 12);
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(1))->GetValue(), "2");
+
+    // One undo takes back the lists and the picture together.
+    ASSERT_TRUE(doc->GetHistory()->Undo());
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(0))->GetValue(), "");
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
+}
+
+TEST_F(TrackImportTest, AFrontPictureTheLabelHasStaysUnlessTheUserTicksTheArt)
+{
+    testenv::ScopedEnvironment env;
+    TempDir data;
+    env.Set("XDG_DATA_HOME", data.Path().utf8_string());
+    MakeTaggedAlbum(dir, JpegBytes(wxColour(30, 200, 30)));
+    // The label's own front picture, set as the user sets it.
+    const wxString own = dir.File("own.png");
+    wxImage ownImage(8, 8);
+    ownImage.SetRGB(wxRect(0, 0, 8, 8), 0, 0, 255);
+    ASSERT_TRUE(ownImage.SaveFile(own, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(frame->SetEntries({}, "Background Images", own));
+    ASSERT_EQ(doc->GetContent().imagePath[SlotFront], own);
+
+    for (const bool tick : {false, true})
+    {
+        SCOPED_TRACE(tick);
+        wxTEST_DIALOG(Command(frame, ImportId), AnswerChooser(dir.File("album.m3u")),
+                      DriveImport([tick](TrackImportDialog& dialog) {
+                          EXPECT_TRUE(dialog.GetAlbumArtBox()->IsShown());
+                          EXPECT_FALSE(dialog.GetAlbumArtBox()->GetValue());
+                          if (tick)
+                              Tick(dialog.GetAlbumArtBox(), true);
+                          return PressOk(dialog);
+                      }));
+        EXPECT_EQ(doc->GetContent().imagePath[SlotFront] == own, !tick);
+    }
+}
+
+TEST_F(TrackImportTest, FilesWithoutArtOfferNone)
+{
+    ASSERT_TRUE(audiofix::WriteSilentWav(dir.File("plain.wav"), 2000));
+    ASSERT_TRUE(audiofix::WriteTags(dir.File("plain.wav"), {"Plain", "Band", "", 1}));
+    wxTEST_DIALOG(Command(frame, ImportId), AnswerChooser(dir.File("plain.wav")),
+                  DriveImport([](TrackImportDialog& dialog) {
+                      EXPECT_FALSE(dialog.GetAlbumArtBox()->IsShown());
+                      EXPECT_FALSE(dialog.GetUseAlbumArt());
+                      return PressOk(dialog);
+                  }));
+    EXPECT_EQ(doc->GetContent().imagePath[SlotFront], "");
+    EXPECT_EQ(frame->Field(Entry::FrontLeft(0))->GetValue(), "Plain");
+}

@@ -850,10 +850,42 @@ TEST_F(LabelFileTest, ReaderRules)
     }
 }
 
-// Every option is written as "true". The two hide-line flags are set by "true" or "yes"
-// alone; DAT and the sheet positions by the attribute being there, whatever its value.
+// The options of fitting, cropping and the footer follow the older ones on the label
+// element, each only when it differs from its default: the footer as "false".
+TEST_F(LabelFileTest, CardOptionsAreWrittenOnlyWhenTheyDifferFromTheDefault)
+{
+    LabelRecord plain;
+    std::string xml;
+    ExpectSameRecord(plain, RoundTrip(plain, &xml).record);
+    EXPECT_EQ(Attributes{}, AttributesOf(Parse(xml)->FirstChildElement("label")));
+
+    LabelRecord record;
+    record.layout.datLabel = true;
+    record.layout.fitEntries = true;
+    record.layout.cropPictures = true;
+    record.layout.footer = false;
+    const LabelReadResult result = RoundTrip(record, &xml);
+    EXPECT_EQ((Attributes{{"DAT", "true"}, {"FitEntries", "true"}, {"CropPictures", "true"}, {"Footer", "false"}}),
+              AttributesOf(Parse(xml)->FirstChildElement("label")));
+    ExpectSameRecord(record, result.record);
+
+    LabelRecord footerOnly;
+    footerOnly.layout.footer = false;
+    EXPECT_TRUE(RoundTrip(footerOnly, &xml).record.layout == footerOnly.layout);
+    EXPECT_EQ((Attributes{{"Footer", "false"}}), AttributesOf(Parse(xml)->FirstChildElement("label")));
+}
+
+// Every option is written as "true", the footer as "false". The two hide-line flags, the
+// fitting and the cropping are set by "true" or "yes" alone; DAT and the sheet positions
+// by the attribute being there, whatever its value; the footer is left off by "false" alone.
 TEST_F(LabelFileTest, OptionsAreReadByTheirOwnRule)
 {
+    enum Rule
+    {
+        TrueOrYes,
+        Presence,
+        UnlessFalse
+    };
     const struct
     {
         const char* value;
@@ -865,12 +897,15 @@ TEST_F(LabelFileTest, OptionsAreReadByTheirOwnRule)
         const char* element; // null: the label element itself
         const char* attribute;
         bool LayoutOptions::*member;
-        bool byPresence;
-    } options[] = {{nullptr, "DAT", &LayoutOptions::datLabel, true},
-                   {nullptr, "FrontHideLine", &LayoutOptions::frontHideLine, false},
-                   {nullptr, "BackHideLine", &LayoutOptions::backHideLine, false},
-                   {"position", "top-left", &LayoutOptions::topLeft, true},
-                   {"position", "bottom-right", &LayoutOptions::bottomRight, true}};
+        Rule rule;
+    } options[] = {{nullptr, "DAT", &LayoutOptions::datLabel, Presence},
+                   {nullptr, "FrontHideLine", &LayoutOptions::frontHideLine, TrueOrYes},
+                   {nullptr, "BackHideLine", &LayoutOptions::backHideLine, TrueOrYes},
+                   {"position", "top-left", &LayoutOptions::topLeft, Presence},
+                   {"position", "bottom-right", &LayoutOptions::bottomRight, Presence},
+                   {nullptr, "FitEntries", &LayoutOptions::fitEntries, TrueOrYes},
+                   {nullptr, "CropPictures", &LayoutOptions::cropPictures, TrueOrYes},
+                   {nullptr, "Footer", &LayoutOptions::footer, UnlessFalse}};
     for (const auto& option : options)
         for (const auto& v : values)
         {
@@ -881,7 +916,18 @@ TEST_F(LabelFileTest, OptionsAreReadByTheirOwnRule)
                                         : "<label " + attribute + "/>");
             ASSERT_TRUE(result.ok) << result.error;
             LayoutOptions expected;
-            expected.*option.member = option.byPresence || v.trueOrYes;
+            switch (option.rule)
+            {
+            case Presence:
+                expected.*option.member = true;
+                break;
+            case TrueOrYes:
+                expected.*option.member = v.trueOrYes;
+                break;
+            case UnlessFalse:
+                expected.*option.member = std::string(v.value) != "false";
+                break;
+            }
             EXPECT_TRUE(expected == result.record.layout);
         }
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,10 +16,29 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
+
+// While set, an exclusive flock first lets another instance clear the folder's locks of
+// instances that are gone, as one starting at that very moment would.
+std::atomic<const wxString*> g_clearBeforeLock{nullptr};
+
+extern "C" int flock(int fd, int operation)
+{
+    static thread_local bool inside = false;
+    const wxString* folder = g_clearBeforeLock.load();
+    if (folder && !inside && (operation & LOCK_EX))
+    {
+        inside = true;
+        RemoveStaleLocks(*folder);
+        inside = false;
+    }
+    return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
 
 namespace
 {
@@ -243,6 +263,28 @@ TEST_F(RecoveryStoreTest, SaysWhenTheLabelsFileChangedOnDiskSince)
     EXPECT_FALSE(found[2].changedOnDisk);
     wxRemoveFile(untouched); // gone from disk counts as changed as well
     EXPECT_TRUE(FindOrphanedSnapshots(folder)[1].changedOnDisk);
+}
+
+// A second instance starting clears the locks of instances that are gone; one that is
+// being taken at that moment is held already, so it is never cleared. The moment is made
+// certain: while the test asks for it, the C library's flock first lets another instance
+// clear the folder (see the flock below).
+TEST_F(RecoveryStoreTest, ALockFileIsHeldFromTheMomentItCanBeSeen)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    RecoveryInstance instance;
+    wxString error;
+    g_clearBeforeLock = &folder;
+    const bool opened = instance.Open(folder, &error);
+    g_clearBeforeLock = nullptr;
+    ASSERT_TRUE(opened) << error;
+    const wxString lock = folder + "/" + instance.Id() + ".lock";
+    EXPECT_TRUE(wxFileName::FileExists(lock));
+    EXPECT_TRUE(IsInstanceRunning(lock));
+    RemoveStaleLocks(folder);
+    EXPECT_TRUE(wxFileName::FileExists(lock));
+    instance.Close();
+    EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(RecoveryStoreTest, SnapshotKeepsPicturePathsAbsoluteWhereverItLies)

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filename.h>
 
@@ -127,6 +128,25 @@ TEST_F(SafeFileTest, NonAsciiNamesAreStoredAsUtf8InTheCLocale)
     std::string read;
     ASSERT_TRUE(ReadFileLimited(File(name), 100, read, &error)) << error;
     EXPECT_EQ("content", read);
+}
+
+// A save killed half way leaves its temporary file beside the label; the first save into
+// the folder removes those of processes that are gone, and nothing else.
+TEST_F(SafeFileTest, LeftoversOfGoneProcessesGoWithTheFirstSaveIntoTheFolder)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".quillbox-" + std::to_string(gone) + "-3.tmp";
+    const std::string mine = ".quillbox-" + std::to_string(getpid()) + "-99.tmp";
+    const std::string running = ".quillbox-1-0.tmp"; // process 1 always runs
+    for (const std::string& name : {dead, mine, running, std::string("notes.tmp")})
+        Put(File(name), "half written");
+    wxString error;
+    ASSERT_TRUE(SaveFileAtomically(File("label.lbl"), "new", &error)) << error;
+    EXPECT_EQ(Entries(), (std::set<std::string>{mine, running, "notes.tmp", "label.lbl"}));
 }
 
 TEST_F(SafeFileTest, FailuresLeaveTheOldFileAndNoTemporaryFile)

@@ -424,8 +424,9 @@ TEST_F(PictureFileTest, JpegBandsDecodeToTheWholePicture)
     }
 }
 
-// Damaged JPEG files: the loader says what the framework says, and holds what it reads.
-TEST_F(PictureFileTest, DamagedJpegGivesTheFrameworksMessages)
+// Damaged JPEG files: the loader holds what the framework reads of them, and says of
+// the others, in one message, that they are damaged.
+TEST_F(PictureFileTest, DamagedJpegLoadsAsTheFrameworkReadsItOrIsSaidToBeDamaged)
 {
     const std::string good = ReadBytes(Save("good.jpg", Pattern(2600, 1800), wxBITMAP_TYPE_JPEG));
     ASSERT_GT(good.size(), 2000u);
@@ -458,8 +459,10 @@ TEST_F(PictureFileTest, DamagedJpegGivesTheFrameworksMessages)
         CaptureLog log;
         wxImage held(1, 1);
         const bool loaded = LoadBackgroundPicture(path, held, target);
-        EXPECT_EQ(log.messages, expected.messages);
         EXPECT_EQ(loaded, expected.ok && IsValidPicture(expected.image));
+        EXPECT_EQ(log.messages, loaded ? std::vector<wxString>()
+                                       : std::vector<wxString>{"Failed to load image from file \"" + path +
+                                                               "\": it is damaged."});
         if (loaded)
             EXPECT_EQ(held.GetSize(), HeldPictureSize(expected.image.GetSize(), target));
         else

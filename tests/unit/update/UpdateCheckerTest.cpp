@@ -67,6 +67,8 @@ std::string Name(Outcome outcome)
         return "RedirectRefused";
     case Outcome::OtherError:
         return "OtherError";
+    case Outcome::Cancelled:
+        return "Cancelled";
     }
     return "?";
 }
