@@ -3,6 +3,8 @@
 #  1. install into a DESTDIR under a non-default prefix and check every file there
 #     (desktop entry, AppStream metainfo, MIME package, icons, man page), and that
 #     the installed program starts on a display and leaves with exit code 0;
+#     Then install into a prefix of its own and open two labels with `gio open` on a
+#     private session bus: the bus starts the program, the second label goes to it;
 #  2. build the Debian package and check its name, fields, files, dependencies and lintian;
 #  3. as root, with the package not already installed: install it with apt-get, check the
 #     installed files, purge it and check nothing is left.
@@ -38,6 +40,7 @@ expected_files() {
   done
   echo share/icons/hicolor/scalable/apps/quillbox.svg
   echo "share/icons/hicolor/scalable/mimetypes/$label_icon.svg"
+  echo "share/dbus-1/services/$app_id.service"
   echo share/man/man1/quillbox.1.gz
   echo share/doc/quillbox/copyright
   echo share/doc/quillbox/changelog.gz
@@ -67,8 +70,13 @@ check_tree() {
   desktop-file-validate "$root/share/applications/$app_id.desktop"
   grep -q '^Exec=quillbox$' "$root/share/applications/$app_id.desktop" ||
     fail "the desktop entry must start the program without file arguments"
-  ! grep -q '^MimeType=' "$root/share/applications/$app_id.desktop" ||
-    fail "the desktop entry claims a file type it cannot open"
+  # Files reach the program over the session bus, which starts it by its service file.
+  grep -qx 'MimeType=application/x-quillbox-label;' "$root/share/applications/$app_id.desktop" ||
+    fail "the desktop entry does not open labels"
+  grep -qx 'DBusActivatable=true' "$root/share/applications/$app_id.desktop" ||
+    fail "the desktop entry is not D-Bus activatable"
+  grep -qx "Name=$app_id" "$root/share/dbus-1/services/$app_id.service" ||
+    fail "the D-Bus service has another name"
 
   appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml"
   grep -q "<release version=\"$version\"" "$root/share/metainfo/$app_id.metainfo.xml" ||
@@ -105,6 +113,10 @@ check_tree() {
   page="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/share/man/man1/quillbox.1.gz")"
   grep -q '~/.Cassette' <<<"$page" || fail "man page lacks ~/.Cassette"
   grep -q "Quillbox $version" <<<"$page" || fail "man page lacks the version $version"
+  for word in ENVIRONMENT LANGUAGE https_proxy CURL_CA_BUNDLE XDG_STATE_HOME "Export as PDF" "Print Sheet" \
+    "Recover Labels" "Import Track List"; do
+    tr -s ' \n' '  ' <<<"$page" | grep -q "$word" || fail "man page lacks $word"
+  done
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/share/man/man1/quillbox.1.gz" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man page warnings: $warnings"
 }
@@ -134,6 +146,54 @@ check_starts() {
   rm -rf "$home"
 }
 
+# Installs into a real prefix (the D-Bus service file names the program there), then on
+# a private session bus that finds the prefix through XDG_DATA_DIRS: `gio open a.lbl`
+# has the bus start Quillbox with a.lbl open, `gio open b.lbl` gives b.lbl to that same
+# program as a second tab. Both end up in its recent files, written when it leaves.
+check_activation() {
+  local prefix="$work/prefix" home="$work/home-activation"
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  local service="$prefix/share/dbus-1/services/$app_id.service"
+  grep -qx "Exec=$prefix/bin/quillbox" "$service" || fail "the D-Bus service does not start $prefix/bin/quillbox"
+  update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+  update-desktop-database "$prefix/share/applications"
+  mkdir -p "$home/tapes"
+  for name in a b; do
+    printf '<?xml version="1.0" encoding="utf-8"?>\n<label><title><left>Side %s</left></title></label>\n' "$name" \
+      >"$home/tapes/$name.lbl"
+  done
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
+    XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share" PATH="$prefix/bin:$PATH" QB_PREFIX="$prefix" \
+    timeout 120 "$here/with-display.sh" dbus-run-session -- bash -c '
+      set -u
+      owner() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+                  --method org.freedesktop.DBus.GetConnectionUnixProcessID '"$app_id"' 2>/dev/null |
+                sed -n "s/^(uint32 \([0-9]*\),)$/\1/p"; }
+      title() { wmctrl -l 2>/dev/null | grep -o "Quillbox - \[.*\]$" || true; }
+      wait_title() {
+        for _ in $(seq 1 300); do [ "$(title)" = "$1" ] && return 0; sleep 0.1; done
+        echo "no window titled \"$1\" (have: $(wmctrl -l 2>/dev/null))"; return 1
+      }
+      cd "$HOME/tapes"
+      gio mime application/x-quillbox-label | head -1 | grep -q ": '"$app_id"'\.desktop$" ||
+        { echo "the label type does not open with Quillbox"; gio mime application/x-quillbox-label; exit 1; }
+      gio open a.lbl || exit 1
+      wait_title "Quillbox - [a.lbl]" || exit 1
+      first="$(owner)"
+      [ -n "$first" ] && [ "$(readlink "/proc/$first/exe")" = "$QB_PREFIX/bin/quillbox" ] ||
+        { echo "the bus name is not held by the installed program"; exit 1; }
+      gio open b.lbl || exit 1
+      wait_title "Quillbox - [b.lbl]" || exit 1
+      [ "$(owner)" = "$first" ] || { echo "b.lbl went to another program"; exit 1; }
+      [ "$(wmctrl -l | grep -c " Quillbox")" -eq 1 ] || { echo "more than one main window:"; wmctrl -l; exit 1; }
+      wmctrl -F -c "Quillbox - [b.lbl]"
+      for _ in $(seq 1 300); do kill -0 "$first" 2>/dev/null || exit 0; sleep 0.1; done
+      echo "Quillbox did not leave"; exit 1' || fail "D-Bus activation failed"
+  grep -qx "file1=$home/tapes/b.lbl" "$home/.Cassette" && grep -qx "file2=$home/tapes/a.lbl" "$home/.Cassette" ||
+    fail "the two labels were not opened by one program: $(cat "$home/.Cassette")"
+  rm -rf "$home" "$prefix"
+}
+
 stage "install into a DESTDIR"
 prefix=/opt/quillbox-check
 DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -142,6 +202,9 @@ unexpected="$(cd "$work/root$prefix" && find . -type f | sed 's|^\./||' | sort |
 [ -z "$unexpected" ] || fail "unexpected installed files: $unexpected"
 stage "start the installed program"
 check_starts "$work/root$prefix/bin/quillbox"
+
+stage "open labels from the file manager (D-Bus activation)"
+check_activation
 
 stage "Debian package"
 arch="$(dpkg --print-architecture)"
@@ -158,6 +221,12 @@ grep -q 'fonts-liberation' <<<"$depends" || fail "Depends lacks fonts-liberation
 grep -q 'libcurl4' <<<"$depends" || fail "Depends lacks libcurl (the update check): $depends"
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort) <(expected_files | sort) ||
   fail "the package's file list differs"
+# Built with Debian's hardening: relocations bound at start, fortified functions.
+mkdir -p "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+grep -q 'BIND_NOW' <<<"$(readelf -d "$work/deb/usr/bin/quillbox")" || fail "the program is not linked with -z now"
+grep -q '_chk@' <<<"$(nm -D "$work/deb/usr/bin/quillbox")" || fail "the program uses no fortified functions"
+rm -rf "$work/deb"
 stage "lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 

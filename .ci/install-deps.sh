@@ -25,6 +25,8 @@ packages=(
   appstream               # how to translate the metainfo (its ITS rules)
   shared-mime-info        # how to translate the MIME type's comment (its ITS rules)
   fonts-liberation        # the label's default faces
+  fonts-noto-cjk          # the Japanese texts
+  wx3.2-i18n              # the framework's own texts in every language (its wxstd catalogue)
 )
 
 # The tests, benchmarks, fuzzing and the install and package checks.
@@ -44,6 +46,7 @@ test_packages=(
   xauth
   openbox
   dbus                    # the accessibility test reads the tree over D-Bus (AT-SPI)
+  libglib2.0-bin          # gio and gdbus: labels opened over the session bus as the desktop does
   at-spi2-core
   gir1.2-atspi-2.0
   python3-gi

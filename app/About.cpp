@@ -70,7 +70,7 @@ void About::CreateControls()
 
 void About::SetVersionLines(const wxString& productVersion, const wxString& copyright)
 {
-    m_versionText->SetLabel("Version: " + productVersion);
+    m_versionText->SetLabel(_("Version: ") + productVersion);
     m_copyrightText->SetLabel(copyright);
     GetSizer()->SetSizeHints(this);
 }

@@ -153,4 +153,8 @@ void LabelDocManager::OnPreviewLabel(wxCommandEvent&)
     frame->Centre(wxBOTH);
     frame->Initialize();
     frame->Show(true);
+    // Active at once, the page under the keyboard: Escape closes it, the arrows turn pages.
+    frame->Raise();
+    if (wxWindow* canvas = preview->GetCanvas())
+        canvas->SetFocus();
 }

@@ -2,7 +2,14 @@
 
 #include <wx/dnd.h>
 
+#include <wx/arrstr.h>
+
 class wxDocManager;
+
+// Opens label files as File > Open does, through the document manager (the reader, its
+// messages, the recent-file list; a label already open is brought forward). Files that
+// are not labels are named together in the reader's message.
+void OpenLabelFiles(wxDocManager* manager, const wxArrayString& paths);
 
 // Label files dropped from a file manager on the main frame (the editor frames and their
 // fields pass such drops on to it) or on the Card View open as if chosen in File > Open:

@@ -130,7 +130,7 @@ bool MainWindow::Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, c
     wxDocMDIParentFrame::Create(manager, parent, id, title, pos, size, style, "frame");
     m_programTitle = title;
     SetHelpText(_("Project"));
-    SetToolTip(_("Project"));
+    // No tooltip: "Project" would float over the empty window and every field in it.
     BuildControls();
 #ifdef __WXGTK__
     // Shown at once rather than held back until the window manager has told the size of
@@ -164,17 +164,6 @@ void MainWindow::OnMenuHighlight(wxMenuEvent& event)
 void MainWindow::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    // On GTK a frame's tooltip also pops up over every window inside it that has none of
-    // its own, the entry fields of a label among them: it belongs to the bare frame only.
-    const bool bare = GetActiveChild() == nullptr;
-    if (bare != (GetToolTip() != nullptr))
-    {
-        if (bare)
-            SetToolTip(_("Project"));
-        else
-            UnsetToolTip();
-    }
-
     // The active label's name beside the program's, as an MDI parent shows a maximised
     // child (the labels sit in tabs here, always at full size).
     const wxMDIChildFrame* active = GetActiveChild();
@@ -243,8 +232,8 @@ void MainWindow::OnRemoveLabel(wxCommandEvent&)
     // Start in the folder that holds the working directory, not in the working directory itself.
     // (The filter has no trailing '|': the framework rejects an empty last pair.)
     const wxString start = wxFileName(wxGetCwd()).GetPath(wxPATH_GET_VOLUME);
-    wxFileDialog dialog(this, "Delete Label:", start, wxEmptyString,
-                        "Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+    wxFileDialog dialog(this, _("Delete Label:"), start, wxEmptyString,
+                        _("Label Files(*.lbl;*.xml)|*.lbl;*.xml|All (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
     {

@@ -1,5 +1,6 @@
 #include "app/QuillboxApp.h"
 
+#include "app/DesktopActivation.h"
 #include "app/LabelDocManager.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryKeeper.h"
@@ -11,15 +12,44 @@
 #include "resources/Pictures.h"
 
 #include <cstdlib>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 #include <wx/docview.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/splash.h>
+#include <wx/weakref.h>
 #include <wx/statusbr.h>
 
 wxIMPLEMENT_CLASS(QuillboxApp, wxApp);
+
+namespace
+{
+// The splash stays on top for its four seconds, but not over a dialog that wants an
+// answer (Recover Labels at start-up, a message for a label opened meanwhile).
+class SplashGoesForDialogs : public wxModalDialogHook
+{
+public:
+    explicit SplashGoesForDialogs(wxSplashScreen* splash) : m_splash(splash) { Register(); }
+    ~SplashGoesForDialogs() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        if (m_splash)
+            m_splash->Destroy();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxWeakRef<wxSplashScreen> m_splash;
+};
+} // namespace
 
 QuillboxApp::QuillboxApp() = default;
 QuillboxApp::~QuillboxApp() = default;
@@ -27,19 +57,21 @@ QuillboxApp::~QuillboxApp() = default;
 bool QuillboxApp::OnInit()
 {
     // The command line is not read, so the base class's parsing is not called.
+    UseEnvironmentLocale();
     UseTranslations(std::getenv, ProgramLocaleDirs());
     wxInitAllImageHandlers();
     SetPictureWaitMaker(ShowPictureProgress);
     m_versionInfo.LoadFromExecutable(0);
 
     wxBitmap splash(FindPictureXpm("Splash.jpg"));
-    new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr, wxID_ANY,
-                       wxDefaultPosition, wxDefaultSize,
-                       wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    auto* splashScreen = new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr,
+                                            wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                            wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    m_splashGoes = std::make_unique<SplashGoesForDialogs>(splashScreen);
     wxYield();
 
     m_docManager = new LabelDocManager(0, true);
-    new wxDocTemplate(m_docManager, "Cassette Label", "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
+    new wxDocTemplate(m_docManager, _("Cassette Label"), "*.lbl;*.xml", "", "lbl", "Label Doc", "Text View",
                       CLASSINFO(LabelDocument), CLASSINFO(TextEditView), wxTEMPLATE_VISIBLE);
 
     // Always UTF-8, so recent files with non-ASCII paths survive whatever the locale is. A
@@ -79,6 +111,8 @@ bool QuillboxApp::OnInit()
         if (m_recovery)
             m_recovery->OfferRecovery(GetTopWindow());
     });
+    // Labels opened from the file manager arrive over the session bus.
+    m_desktop = ListenToDesktop(m_docManager);
     return true;
 }
 
@@ -111,6 +145,8 @@ void QuillboxApp::ShowStatusText(const wxString& text, int field)
 int QuillboxApp::OnExit()
 {
     SetPictureWaitMaker({});
+    m_splashGoes.reset();
+    m_desktop.reset();
     if (m_docManager && m_config)
         SaveRecentFiles();
     if (m_recovery)
@@ -130,6 +166,12 @@ MDIChild* QuillboxApp::CreateEditorFrame(wxDocument* doc, wxView* view)
     auto* child = new MDIChild(doc, view, wxStaticCast(GetTopWindow(), wxDocMDIParentFrame), 10078,
                                _("Label: untitled"), wxDefaultPosition, wxSize(399, 299), 0x20001e40);
     child->Show(true);
+#ifdef __WXGTK__
+    // The new tab gets its place in the labels' notebook now: the status bar paints the
+    // frame at once when the label reader writes to it, and GTK would draw the tab
+    // unplaced (warning of negative sizes) before its next layout.
+    gtk_container_check_resize(GTK_CONTAINER(GetTopWindow()->GetHandle()));
+#endif
     // A new menu bar starts unchecked.
     if (auto* main = wxDynamicCast(GetTopWindow(), MainWindow))
         main->CheckCardViewItems();

@@ -14,6 +14,8 @@ class wxDocument;
 class wxView;
 class MDIChild;
 class RecoveryKeeper;
+class DesktopActivation;
+class wxModalDialogHook;
 
 class QuillboxApp : public wxApp, public RunningProgram, public EditorHost
 {
@@ -36,6 +38,8 @@ public:
     const VVersionInfo& GetVersionInfo() const override { return m_versionInfo; }
     // The recovery snapshots of unsaved labels (null before start-up and after exit).
     RecoveryKeeper* GetRecovery() const { return m_recovery.get(); }
+    // The program's presence on the session bus (null before start-up and after exit).
+    const DesktopActivation* GetDesktopActivation() const { return m_desktop.get(); }
 
     // A setting from the "/settings" group of the configuration store, or the default
     // when it is not there (settings are read, never written, by the program).
@@ -51,6 +55,8 @@ private:
     wxConfigBase* m_config = nullptr;
     VVersionInfo m_versionInfo;
     std::unique_ptr<RecoveryKeeper> m_recovery;
+    std::unique_ptr<DesktopActivation> m_desktop; // labels opened from the file manager
+    std::unique_ptr<wxModalDialogHook> m_splashGoes;
 
     wxDECLARE_CLASS(QuillboxApp);
 };

@@ -65,6 +65,7 @@ std::string ChooseCatalogLanguage(const EnvironmentLookup& getenv,
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 
 wxArrayString ProgramLocaleDirs()
 {
@@ -81,6 +82,11 @@ wxArrayString ProgramLocaleDirs()
         dirs.Add(prefix.GetPath() + "/share/locale");
     }
     return dirs;
+}
+
+bool UseEnvironmentLocale()
+{
+    return wxUILocale::UseDefault();
 }
 
 wxString UseTranslations(const EnvironmentLookup& getenv, const wxArrayString& localeDirs)

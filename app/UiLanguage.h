@@ -24,6 +24,12 @@ constexpr const char* CatalogDomain = "quillbox";
 // folder) and share/locale of the prefix it is installed under.
 wxArrayString ProgramLocaleDirs();
 
+// Sets the C library's locale from the environment, as every GTK program does: GTK's own
+// texts (the file chooser, stock buttons), number formats shown to the user and the input
+// method follow it. Files and settings are written without it (C numbers). False where the
+// environment names a locale that is not installed: then everything stays as in "C".
+bool UseEnvironmentLocale();
+
 // Sets up the framework's translations for the language the environment asks for, from the
 // catalogues in `localeDirs` (the framework's own catalogue too, where one is installed).
 // Answers the language taken, "" for English: then every text shows as the program writes it.

@@ -7,6 +7,7 @@ list(APPEND QB_GUI_SOURCES
   app/About.cpp
   app/RecoveryKeeper.cpp
   app/RecoverLabelsDialog.cpp
+  app/DesktopActivation.cpp
 )
 # Which language the texts show in, and the catalogues that translate them.
 list(APPEND QB_CORE_SOURCES app/UiLanguage.cpp)

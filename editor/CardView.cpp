@@ -43,6 +43,21 @@ constexpr int FooterSpace = 15;  // points under the card for its footer line
 constexpr int ZoomStep = 10;
 const wxSize FirstSize(380, 440); // the window's size until the user changes it
 
+// Where a window is on the screen with its window manager's frame, as the X server has
+// it: the framework hears of the window manager's moves later.
+wxRect FramedRect(wxWindow* window)
+{
+#ifdef __WXGTK__
+    if (GdkWindow* gdk = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr)
+    {
+        GdkRectangle r{};
+        gdk_window_get_frame_extents(gdk, &r);
+        return {r.x, r.y, r.width, r.height};
+    }
+#endif
+    return window->GetScreenRect();
+}
+
 // Scrolls `panel` the least that brings all of `child` into its visible area.
 void ScrollIntoView(wxScrolledWindow* panel, wxWindow* child)
 {
@@ -92,7 +107,7 @@ bool CardView::Snapshot::operator==(const Snapshot& o) const
 CardView::CardView(wxFrame* mainFrame)
     : wxFrame(mainFrame, wxID_ANY, _("Card View"), wxDefaultPosition, FirstSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "cardView"),
-      m_poll(this)
+      m_placing(this)
 {
     m_canvas = new wxScrolledCanvas(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE, "cardCanvas");
@@ -110,14 +125,17 @@ CardView::CardView(wxFrame* mainFrame)
         if (IsShown())
             Sync();
     });
-    Bind(wxEVT_TIMER, &CardView::OnPoll, this);
+    // Told of every change by the events that make it: after each batch of events the
+    // program has handled, the card is compared with the label; while nothing happens,
+    // nothing runs.
+    Bind(wxEVT_IDLE, &CardView::OnIdle, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishPlacing(); });
     Bind(wxEVT_CHAR_HOOK, &CardView::OnCharHook, this);
-    m_poll.Start(PollMilliseconds);
 }
 
 CardView::~CardView()
 {
-    m_poll.Stop();
+    m_placing.Stop();
     if (m_placed)
         RememberPlace();
 }
@@ -160,15 +178,17 @@ void CardView::Place()
 {
     wxWindow* main = GetParent();
     CardViewPlacement::Input input;
-    input.mainFrame = main->GetScreenRect();
+    input.mainFrame = FramedRect(main);
     input.size = FirstSize;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         input.screens.push_back(wxDisplay(i).GetClientArea());
-    // The labels start under the menu bar and the toolbar.
-    input.mainControlsBottom = main->ClientToScreen(wxPoint(0, 0)).y;
+    // The labels start under the menu bar and the toolbar, this far below the frame's top.
+    const int frameTop = main->GetScreenRect().y;
+    int controls = main->ClientToScreen(wxPoint(0, 0)).y - frameTop;
     if (auto* frame = wxDynamicCast(main, wxFrame); frame && frame->GetToolBar())
-        input.mainControlsBottom =
-            std::max(input.mainControlsBottom, frame->GetToolBar()->GetScreenRect().GetBottom() + 1);
+        controls = std::max(controls, frame->GetToolBar()->GetScreenRect().GetBottom() + 1 - frameTop);
+    input.mainControlsBottom = input.mainFrame.y + controls;
+    m_placedBeside = input.mainFrame;
 
     wxConfigBase* config = RunningProgram::Get() ? RunningProgram::Get()->GetConfig() : nullptr;
     if (config && config->HasGroup(PlaceGroup))
@@ -180,10 +200,11 @@ void CardView::Place()
     const wxRect place = CardViewPlacement::Place(input);
     SetSize(place);
     // The window manager puts a utility window where it likes when it first maps it:
-    // the poll moves it there once it is on the screen.
+    // it is moved there once it is on the screen, trying for a second at most.
     m_pendingPlace = place;
     m_placeAttempts = 0;
     m_placed = true;
+    m_placing.Start(PlacingMilliseconds);
 }
 
 void CardView::RememberPlace() const
@@ -474,8 +495,20 @@ void CardView::Forget()
 
 void CardView::FinishPlacing()
 {
-    if (!m_pendingPlace || !IsShown())
+    if (!m_pendingPlace)
+    {
+        m_placing.Stop();
         return;
+    }
+    if (!IsShown())
+        return;
+    // The main frame still finding its own place (it centres itself once framed at start):
+    // the place is worked out again beside where it is now.
+    if (FramedRect(GetParent()) != m_placedBeside)
+    {
+        Place();
+        return;
+    }
 #ifdef __WXGTK__
     // Asked of the X server, with the window manager's frame: the framework may not have
     // heard of the window manager's move yet.
@@ -491,6 +524,7 @@ void CardView::FinishPlacing()
     if (now == m_pendingPlace->GetPosition() || ++m_placeAttempts > 20)
     {
         m_pendingPlace.reset();
+        m_placing.Stop();
         return;
     }
 #ifdef __WXGTK__
@@ -500,11 +534,12 @@ void CardView::FinishPlacing()
 #endif
 }
 
-void CardView::OnPoll(wxTimerEvent&)
+void CardView::OnIdle(wxIdleEvent& event)
 {
+    event.Skip();
     FinishPlacing();
     // GTK may mark the window shown again when a late map arrives, without a call
-    // to Show(): so the poll asks each time instead of being started and stopped.
+    // to Show(): so this asks each time.
     if (IsShown())
         Sync();
     else if (m_drawn)

@@ -30,7 +30,8 @@ public:
     bool Show(bool show = true) override;
 
     // Reads the active label and draws it again if anything changed since the last
-    // look (the window polls this while shown). True when the card was redrawn.
+    // look (the window does after every batch of events while shown). True when the
+    // card was redrawn.
     bool Sync();
 
     // The card as last drawn, at the window's scale.
@@ -58,8 +59,8 @@ public:
     const std::vector<LabelFinding>& GetFindings() const { return m_findings; }
     static inline const wxColour OutlineColour{220, 0, 0};
 
-    // How often the label is looked at while the window is shown.
-    static constexpr int PollMilliseconds = 50;
+    // How often the window is moved to its place until the window manager has it there.
+    static constexpr int PlacingMilliseconds = 50;
 
     // Where the window was last shown (X, Y, Width, Height in screen pixels) in the
     // configuration store; the next showing puts it there again.
@@ -105,14 +106,14 @@ private:
     // The keys of the menu bar the main frame shows work here too.
     void OnCharHook(wxKeyEvent& event);
 
-    void OnPoll(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
 
     wxScrolledCanvas* m_canvas = nullptr;
-    wxTimer m_poll;
+    wxTimer m_placing;
     Snapshot m_shown;
     bool m_drawn = false;
     LabelLayout m_layout;
@@ -126,5 +127,6 @@ private:
     wxString m_tip;
     bool m_placed = false; // shown where Place() put it, so its place is worth keeping
     std::optional<wxRect> m_pendingPlace; // where it goes, until it is there
+    wxRect m_placedBeside;                // the main frame's place that was worked from
     int m_placeAttempts = 0;
 };

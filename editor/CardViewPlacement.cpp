@@ -56,6 +56,8 @@ wxRect Place(const Input& input)
     if (input.screens.empty())
         return input.remembered ? *input.remembered : wxRect(input.mainFrame.GetTopRight(), input.size);
 
+    const wxRect& main = input.mainFrame;
+    const wxRect controls(main.x, main.y, main.width, std::max(0, input.mainControlsBottom - main.y));
     if (input.remembered && !input.remembered->IsEmpty())
     {
         const wxRect& last = *input.remembered;
@@ -66,10 +68,22 @@ wxRect Place(const Input& input)
                 screen = i;
         if (screen < 0)
             screen = ScreenOf(input.mainFrame, input.screens);
-        return OntoScreen(last, input.screens[screen]);
+        const wxRect kept = OntoScreen(last, input.screens[screen]);
+        if (controls.IsEmpty() || !kept.Intersects(controls))
+            return kept;
+        // Where the main frame's menu bar and toolbar are now (it may have moved since):
+        // moved down under them, shortened where the screen ends, else beside the frame.
+        const wxRect& area = input.screens[screen];
+        wxRect below(kept.x, input.mainControlsBottom, kept.width,
+                     std::min(kept.height, area.y + area.height - input.mainControlsBottom));
+        if (below.height >= MinHeight)
+            return below;
+        Input beside = input;
+        beside.remembered.reset();
+        beside.size = kept.GetSize();
+        return Place(beside);
     }
 
-    const wxRect& main = input.mainFrame;
     const wxRect& area = input.screens[ScreenOf(main, input.screens)];
     const wxRect sized = OntoScreen(wxRect(area.GetPosition(), input.size), area);
     const int width = sized.width;

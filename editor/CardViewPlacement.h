@@ -28,7 +28,8 @@ constexpr int MinHeight = 120;
 int ScreenOf(const wxRect& rect, const std::vector<wxRect>& screens);
 
 // A remembered place is kept on the screen it was on (moved and shrunk onto it where
-// it sticks out), or, where that screen is gone, moved onto the main frame's screen.
+// it sticks out), or, where that screen is gone, moved onto the main frame's screen;
+// where it would cover the main frame's menu bar and toolbar it goes down under them.
 // The first time, the window goes beside the main frame: to its right where the screen
 // has room, else to its left, else over the main frame's right side below its menu bar
 // and toolbar, so that it never hides them.

@@ -23,6 +23,10 @@
 #include <wx/time.h>
 #include <wx/valtext.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace
 {
 bool StartsDisabled(int entry)
@@ -81,6 +85,15 @@ void MDIChild::ScrollIntoView(wxWindow* field)
 
 void MDIChild::OnCharHook(wxKeyEvent& event)
 {
+#ifdef __WXGTK__
+    // A menu opened from the keyboard (F10) holds the keys while the caret stays in the
+    // field: the arrows and Return belong to the menu then.
+    if (GtkWidget* grab = gtk_grab_get_current(); grab && GTK_IS_MENU_SHELL(grab))
+    {
+        event.Skip();
+        return;
+    }
+#endif
     const int entry = FocusedEntry();
     const int key = event.GetKeyCode();
     const int modifiers = event.GetModifiers();

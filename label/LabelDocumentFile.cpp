@@ -87,9 +87,9 @@ bool LabelDocument::OnSaveDocument(const wxString& filename)
     const std::string xml = WriteLabelXml(record, FolderOf(filename), productVersion, copyright, &error);
     if (xml.empty())
     {
-        const wxString message = wxString::Format("Error in %s: %s\n", filename, error);
+        const wxString message = wxString::Format(_("Error in %s: %s\n"), filename, error);
         SetMainStatusText(message, 1);
-        wxMessageBox(message, "Save Error", wxOK | wxICON_ERROR, GetEditorWindow());
+        wxMessageBox(message, _("Save Error"), wxOK | wxICON_ERROR, GetEditorWindow());
         return false;
     }
 
@@ -160,7 +160,7 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
 {
     m_layout.fullSheet = false;
     m_layout.datLabel = false;
-    SetMainStatusText("Loading...", 1);
+    SetMainStatusText(_("Loading..."), 1);
 
     LabelFields* fields = GetFields();
     // What OnCreate read ahead for this file, or else the file read now.
@@ -173,9 +173,9 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     const LabelReadResult& result = opening->result;
     if (!result.ok)
     {
-        wxMessageBox("This is not a correct Cassette Label.", "Load Error", wxOK | wxICON_ERROR,
+        wxMessageBox(_("This is not a correct Cassette Label."), _("Load Error"), wxOK | wxICON_ERROR,
                      GetEditorWindow());
-        SetMainStatusText("Load failed.", 1);
+        SetMainStatusText(_("Load failed."), 1);
         return false;
     }
 
@@ -221,7 +221,7 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     UpdateAllViews();
     SetDocumentSaved(true);
     m_diskStamp = StampOfFile(filename);
-    SetMainStatusText(excess ? "Excess information was ignored." : "", 1);
+    SetMainStatusText(excess ? _("Excess information was ignored.") : wxString(), 1);
     return true;
 }
 

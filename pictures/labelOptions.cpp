@@ -336,7 +336,7 @@ void labelOptions::ChoosePicture(ImageSlot slot)
         directory = file.GetPath(wxPATH_GET_VOLUME, wxPATH_NATIVE);
         name = file.GetFullName();
     }
-    wxFileDialog dialog(this, "Select Image for Background:", directory, name, BackgroundPictureFilter(),
+    wxFileDialog dialog(this, _("Select Image for Background:"), directory, name, BackgroundPictureFilter(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;

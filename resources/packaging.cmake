@@ -8,6 +8,8 @@
 include(GNUInstallDirs)
 
 set(QB_APP_ID example.corvantis.Quillbox)
+# The program owns this name on the session bus.
+set_property(SOURCE app/DesktopActivation.cpp APPEND PROPERTY COMPILE_DEFINITIONS QB_APP_ID="${QB_APP_ID}")
 # The day this version was released (SOURCE_DATE_EPOCH form, 2026-12-15 00:00 UTC).
 set(QB_RELEASE_EPOCH 1797292800)
 
@@ -72,6 +74,15 @@ install(FILES ${QB_DESKTOP_OUT}/quillbox-mime.xml DESTINATION ${CMAKE_INSTALL_DA
         RENAME quillbox.xml)
 install(DIRECTORY ${QB_ICON_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${QB_DESKTOP_OUT}/quillbox.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The session bus starts the program for the desktop entry (DBusActivatable) by this
+# file, named after the application id; Exec is the installed program under the prefix
+# the installation goes to, which is known only then (cmake --install --prefix, cpack).
+install(CODE "
+  set(QB_APP_ID ${QB_APP_ID})
+  set(QB_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillbox\")
+  configure_file(${QB_DESKTOP_SRC}/dbus.service.in ${QB_DESKTOP_OUT}/installed/${QB_APP_ID}.service @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\" TYPE FILE
+       FILES ${QB_DESKTOP_OUT}/installed/${QB_APP_ID}.service)")
 install(FILES ${QB_DESKTOP_SRC}/copyright ${QB_DESKTOP_OUT}/changelog.gz DESTINATION ${QB_DOC_DIR})
 
 # cpack -G DEB: quillbox_<version>_<arch>.deb. The library dependencies come from the

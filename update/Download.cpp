@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+// The defects are marked for translation; the update check shows them in the user's language.
+#include <wx/translation.h>
 
 namespace Download
 {
@@ -110,7 +112,7 @@ size_t Header(char* data, size_t size, size_t count, void* user)
     const std::string value = Trimmed(line.substr(colon + 1));
     if (!transfer->length.empty() && value != transfer->length)
     {
-        transfer->defect = "has two different Content-Lengths";
+        transfer->defect = wxTRANSLATE("has two different Content-Lengths");
         return 0; // ends the transfer
     }
     transfer->length = value;
@@ -132,6 +134,9 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
 
 std::string TooLarge(size_t maxAnswer)
 {
+    // The update check's bound, in words the catalogues translate.
+    if (maxAnswer == (1 << 20))
+        return wxTRANSLATE("is larger than 1 MiB");
     if (maxAnswer >= (1 << 20) && maxAnswer % (1 << 20) == 0)
         return "is larger than " + std::to_string(maxAnswer >> 20) + " MiB";
     return "is larger than " + std::to_string(maxAnswer) + " bytes";
@@ -191,17 +196,17 @@ void Describe(CURLcode code, const Transfer& transfer, Result* result)
         break;
     case CURLE_UNSUPPORTED_PROTOCOL: // the address was checked: a status line libcurl cannot read
         result->outcome = Outcome::BadAnswer;
-        result->defect = "has a malformed status line";
+        result->defect = wxTRANSLATE("has a malformed status line");
         return;
     case CURLE_WEIRD_SERVER_REPLY:
         result->outcome = Outcome::BadAnswer;
         result->defect = std::string(transfer.error).find("Content-Length") != std::string::npos
-                             ? "has a Content-Length that is not a number of bytes"
-                             : "breaks the rules of HTTP";
+                             ? wxTRANSLATE("has a Content-Length that is not a number of bytes")
+                             : wxTRANSLATE("breaks the rules of HTTP");
         return;
     case CURLE_BAD_CONTENT_ENCODING:
         result->outcome = Outcome::BadAnswer;
-        result->defect = "is in an encoding that cannot be read";
+        result->defect = wxTRANSLATE("is in an encoding that cannot be read");
         return;
     default:
         break;
@@ -227,7 +232,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline, 
     if (!easy)
     {
         result->outcome = Outcome::OtherError;
-        result->defect = "could not be started";
+        result->defect = wxTRANSLATE("could not be started");
         return false;
     }
     CURL* e = easy.get();
@@ -271,7 +276,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline, 
     if (curl_multi_add_handle(multi, e) != CURLM_OK)
     {
         result->outcome = Outcome::OtherError;
-        result->defect = "could not be started";
+        result->defect = wxTRANSLATE("could not be started");
         return false;
     }
     CURLcode code = CURLE_OK;
@@ -337,7 +342,7 @@ bool FetchOne(CURLM* multi, const std::string& url, Clock::time_point deadline, 
     if (result->status == 0)
     {
         result->outcome = Outcome::BadAnswer;
-        result->defect = "is not an HTTP answer";
+        result->defect = wxTRANSLATE("is not an HTTP answer");
         result->body.clear();
         return false;
     }
@@ -373,7 +378,7 @@ Result Fetch(const Request& request)
     if (!multi)
     {
         result.outcome = Outcome::OtherError;
-        result.defect = "could not be started";
+        result.defect = wxTRANSLATE("could not be started");
         return result;
     }
 
@@ -402,14 +407,14 @@ Result Fetch(const Request& request)
         {
             result.body.clear();
             result.outcome = Outcome::RedirectRefused;
-            result.defect = "to an address that is not http or https";
+            result.defect = wxTRANSLATE("to an address that is not http or https");
             return result;
         }
         if (scheme == "https" && nextScheme == "http")
         {
             result.body.clear();
             result.outcome = Outcome::RedirectRefused;
-            result.defect = "from https to an unencrypted http address";
+            result.defect = wxTRANSLATE("from https to an unencrypted http address");
             return result;
         }
         scheme = nextScheme;

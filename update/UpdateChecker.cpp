@@ -6,6 +6,7 @@
 #include "version/vversioninfo.h"
 
 #include <algorithm>
+#include <wx/intl.h>
 
 namespace UpdateSettings
 {
@@ -85,7 +86,7 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
     if (!VersionList::Decode(answer.body, &list))
     {
         m_outcome = Outcome::BadAnswer;
-        m_answerDefect = "is not text in the encoding its byte-order mark names";
+        m_answerDefect = wxTRANSLATE("is not text in the encoding its byte-order mark names");
         return false;
     }
     const wxString key = productKey.empty() ? m_defaultProductKey : productKey;
@@ -105,62 +106,55 @@ bool UpdateChecker::CheckForUpdate(wxURL address, wxString productKey)
 
 wxString UpdateChecker::GetFailureMessage() const
 {
-    wxString reason;
+    // Whole sentences, so that each language can order its words; the defects come from
+    // the download, whose words are marked for translation there (the HTTP library's
+    // own stay as it writes them).
+    const wxString host = wxString::FromUTF8(m_host);
+    const wxString defect = wxGetTranslation(wxString::FromUTF8(m_answerDefect));
     switch (m_outcome)
     {
     case Outcome::Answered:
-        return wxString();
+        break;
     case Outcome::BadAddress:
-        reason = "the address of the version list is not a valid http or https address";
-        break;
+        return _("The update check failed: the address of the version list is not a valid http or https address.");
     case Outcome::HostNotFound:
-        reason = "the update server's name could not be found";
-        break;
+        return _("The update check failed: the update server's name could not be found.");
     case Outcome::Unreachable:
-        reason = "the update server could not be reached";
-        break;
+        return _("The update check failed: the update server could not be reached.");
     case Outcome::TimedOut:
-        reason = wxString::Format("the update server did not answer within %d second%s", m_timeoutSeconds,
-                                  m_timeoutSeconds == 1 ? "" : "s");
-        break;
+        return wxString::Format(wxPLURAL("The update check failed: the update server did not answer within %d second.",
+                                         "The update check failed: the update server did not answer within %d seconds.",
+                                         m_timeoutSeconds),
+                                m_timeoutSeconds);
     case Outcome::NoAnswer:
-        reason = "the update server closed the connection without answering";
-        break;
+        return _("The update check failed: the update server closed the connection without answering.");
     case Outcome::HttpStatus:
-        reason = wxString::Format("the update server answered with HTTP status %d", m_httpStatus);
-        break;
+        return wxString::Format(_("The update check failed: the update server answered with HTTP status %d."),
+                                m_httpStatus);
     case Outcome::WebPage:
-        reason = "the update server sent a web page instead of the version list";
-        break;
+        return _("The update check failed: the update server sent a web page instead of the version list.");
     case Outcome::ConnectionLost:
-        reason = "the connection to the update server broke off";
-        break;
+        return _("The update check failed: the connection to the update server broke off.");
     case Outcome::BadAnswer:
-        reason = "the update server's answer was not understood";
-        if (!m_answerDefect.empty())
-            reason += " (it " + wxString::FromUTF8(m_answerDefect) + ")";
-        break;
+        if (m_answerDefect.empty())
+            return _("The update check failed: the update server's answer was not understood.");
+        return wxString::Format(_("The update check failed: the update server's answer was not understood (it %s)."),
+                                defect);
     case Outcome::CertificateRefused:
-        reason = "the certificate of " + wxString::FromUTF8(m_host) + " could not be verified";
-        break;
+        return wxString::Format(_("The update check failed: the certificate of %s could not be verified."), host);
     case Outcome::SecureConnection:
-        reason = "no secure connection to " + wxString::FromUTF8(m_host) + " could be made";
-        break;
+        return wxString::Format(_("The update check failed: no secure connection to %s could be made."), host);
     case Outcome::TooManyRedirects:
-        reason = "too many redirects";
-        break;
+        return _("The update check failed: too many redirects.");
     case Outcome::RedirectRefused:
-        reason = "the update server redirected " + wxString::FromUTF8(m_answerDefect);
-        break;
+        return wxString::Format(_("The update check failed: the update server redirected %s."), defect);
     case Outcome::OtherError:
-        reason = "the exchange with the update server failed (" + wxString::FromUTF8(m_answerDefect) + ")";
-        break;
+        return wxString::Format(_("The update check failed: the exchange with the update server failed (%s)."),
+                                defect);
     case Outcome::Cancelled:
-        reason = "it was cancelled";
-        break;
+        return _("The update check failed: it was cancelled.");
     case Outcome::NoInstalledVersion:
-        reason = "the version of this program could not be read";
-        break;
+        return _("The update check failed: the version of this program could not be read.");
     }
-    return "The update check failed: " + reason + ".";
+    return wxString();
 }

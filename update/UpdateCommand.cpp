@@ -42,12 +42,12 @@ void CheckForUpdates(wxWindow* parent)
         dialog->Destroy();
     }
     else if (checker.GetOutcome() != UpdateChecker::Outcome::Answered)
-        wxMessageBox(checker.GetFailureMessage(), "Update check", wxOK | wxCENTRE | wxICON_WARNING, nullptr);
+        wxMessageBox(checker.GetFailureMessage(), _("Update check"), wxOK | wxCENTRE | wxICON_WARNING, nullptr);
     else
     {
         // GTK's own message box leaves out a caption equal to the framework's default
         // ("Message"), so this one is the framework's own box, which keeps its title.
-        wxGenericMessageDialog box(nullptr, "You have the latest Version.", "Message", wxOK | wxCENTRE);
+        wxGenericMessageDialog box(nullptr, _("You have the latest Version."), _("Message"), wxOK | wxCENTRE);
         box.ShowModal();
     }
 }

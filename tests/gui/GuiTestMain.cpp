@@ -37,6 +37,9 @@ int main(int argc, char** argv)
     // The tests read the program's own English texts, whatever language the desktop speaks;
     // a test (or scenario) that wants another language asks for it.
     setenv("LANGUAGE", "en", 1);
+    // The program takes its locale from the environment: the tests' numbers and texts are
+    // the C locale's (in UTF-8), whatever the desktop's is.
+    setenv("LC_ALL", "C.UTF-8", 1);
 
     if (!std::getenv("QB_KEEP_HOME"))
         harness::UsePrivateHome("qb-gui-home");

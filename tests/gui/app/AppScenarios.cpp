@@ -3,24 +3,35 @@
 
 #include "tests/gui/EditorFixture.h"
 
+#include "app/DesktopActivation.h"
 #include "editor/LabelMenus.h"
 #include "app/About.h"
 #include "editor/CardView.h"
+#include "editor/EntryField.h"
+#include "editor/MDIChild.h"
+#include "label/LabelDocument.h"
 
+#include <clocale>
+
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/filefn.h>
 #include <wx/tokenzr.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -53,6 +64,93 @@ void PrintMenus()
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
         std::cout << "menu: " << bar->GetMenuLabel(i).utf8_string() << "\n";
     std::cout.flush();
+}
+
+// What the toolkit shows in the language of the environment, the numeric locale, and
+// (QB_SAVE_AS) a label written there with texts and styles.
+void PrintToolkitTexts()
+{
+    std::cout << "numeric: " << setlocale(LC_NUMERIC, nullptr) << "\n"
+              << "gtk cancel: " << g_dgettext("gtk30", "_Cancel") << "\n"
+              << "stock cancel: " << wxGetStockLabel(wxID_CANCEL).utf8_string() << "\n"
+              // The save question's buttons are GTK's stock items.
+              << "save question no: " << g_dpgettext2("gtk30", "Stock label", "_No") << "\n"
+              << "shown number: " << wxString::Format("%.1f", 99.5).utf8_string() << "\n";
+    std::cout.flush();
+    const char* target = std::getenv("QB_SAVE_AS");
+    auto* doc = target ? wxDynamicCast(wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW),
+                                       LabelDocument)
+                       : nullptr;
+    if (!doc)
+        return;
+    LabelFields* fields = doc->GetFields();
+    FieldStyle style;
+    style.face = "Liberation Serif";
+    style.pointSize = 11;
+    style.weight = wxFONTWEIGHT_BOLD;
+    style.colour = wxColour(0, 0, 128);
+    style.align = wxTEXT_ALIGNMENT_RIGHT;
+    fields->SetEntryStyle(Entry::FrontLeft(0), style);
+    fields->GetFieldsFrame()->Field(Entry::Title)->SetValue("Summer 1,5");
+    fields->GetFieldsFrame()->Field(Entry::FrontLeft(0))->SetValue("Song 3:45");
+    std::cout << "saved: " << doc->OnSaveDocument(wxString::FromUTF8(target)) << "\n";
+    std::cout.flush();
+}
+
+// Notes the text of each message box and answers it.
+class NoteMessages : public wxModalDialogHook
+{
+public:
+    NoteMessages() { Register(); }
+    ~NoteMessages() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = wxDynamicCast(dialog, wxMessageDialog))
+        {
+            std::cout << "message: " << box->GetMessage().utf8_string() << "\n";
+            std::cout.flush();
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Calls the program itself over the session bus, as the desktop does, and answers
+// what it says: Open with a label, a damaged one and one on another computer (QB_GOOD,
+// QB_BAD), Activate, and the actions "new-label" and an unknown one.
+void CallOverTheBus()
+{
+    const DesktopActivation* desktop = wxGetApp().GetDesktopActivation();
+    std::cout << "owns its name: " << guitest::WaitFor([&] { return desktop && desktop->OwnsName(); }, 10000)
+              << "\n";
+    std::cout.flush();
+    NoteMessages messages;
+    const auto call = [](const wxString& method, const wxString& arguments) {
+        const wxString command = "gdbus call --session --dest example.corvantis.Quillbox --object-path "
+                                 "/example/corvantis/Quillbox --method org.freedesktop.Application." +
+                                 method + " " + arguments;
+        wxArrayString output, errors;
+        const long rc = wxExecute(command, output, errors);
+        guitest::Pump(500);
+        return rc;
+    };
+    const auto uri = [](const char* name) { return "file://" + wxString::FromUTF8(std::getenv(name)); };
+    const long open = call("Open", "\"['" + uri("QB_GOOD") + "', '" + uri("QB_BAD") +
+                                       "', 'sftp://tapes.example/side-b.lbl']\" \"{}\"");
+    std::cout << "open: " << open << "\n";
+    for (wxDocument* doc : wxGetApp().GetDocManager()->GetDocumentsVector())
+        std::cout << "label: " << doc->GetFilename().utf8_string() << "\n";
+    std::cout << "activate: " << call("Activate", "\"{}\"") << "\n";
+    const size_t before = wxGetApp().GetDocManager()->GetDocumentsVector().size();
+    const long action = call("ActivateAction", "new-label \"[]\" \"{}\"");
+    std::cout << "new-label: " << action << ", labels added: "
+              << wxGetApp().GetDocManager()->GetDocumentsVector().size() - before << "\n";
+    std::cout << "unknown action refused: " << (call("ActivateAction", "print-all \"[]\" \"{}\"") != 0) << "\n";
+    std::cout.flush();
+    wxGetApp().GetDocManager()->CloseDocuments(true);
 }
 
 void PrintFileMenu()
@@ -168,6 +266,38 @@ void CardViewAtStart()
             menu->SendEvent(Cmd::CardView, item->IsChecked() ? 0 : 1);
         std::cout << "card view shown after toggle: " << frame->IsCardViewShown() << "\n";
     }
+    if (frame->IsCardViewShown())
+    {
+        // Where it stands once the window manager has put both windows in place, beside
+        // the main frame's menu bar and toolbar (in screen pixels, frames included).
+        guitest::Pump(2500);
+        const auto framed = [](wxWindow* window) {
+            GdkRectangle r{};
+            gdk_window_get_frame_extents(gtk_widget_get_window(window->GetHandle()), &r);
+            return r;
+        };
+        const GdkRectangle view = framed(frame->GetCardView()), main = framed(frame);
+        const int controlsBottom = frame->GetToolBar()->GetScreenRect().GetBottom() + 1;
+        std::cout << "card view at " << view.x << " " << view.y << " " << view.width << " " << view.height << "\n"
+                  << "main controls at " << main.x << " " << main.y << " " << main.width << " "
+                  << controlsBottom - main.y << "\n";
+        // QB_MOVE_VIEW "x y": dragged there by the user before the program is left.
+        if (const char* to = std::getenv("QB_MOVE_VIEW"))
+        {
+            int x = 0, y = 0;
+            if (std::sscanf(to, "%d %d", &x, &y) == 2)
+            {
+                gtk_window_move(GTK_WINDOW(frame->GetCardView()->GetHandle()), x, y);
+                guitest::WaitFor([&] {
+                    const GdkRectangle now = framed(frame->GetCardView());
+                    return now.x == x && now.y == y;
+                });
+                guitest::Pump(300);
+                const GdkRectangle now = framed(frame->GetCardView());
+                std::cout << "card view moved to " << now.x << " " << now.y << "\n";
+            }
+        }
+    }
     std::cout.flush();
 }
 // Opens the label QB_OPEN names, shows the Card View through its menu item and gives
@@ -234,11 +364,15 @@ int RunAppScenario(const std::string& name)
         CardViewAtStart();
     else if (name == "menus")
         PrintMenus();
+    else if (name == "toolkit-texts")
+        PrintToolkitTexts();
+    else if (name == "desktop-bus")
+        CallOverTheBus();
     else if (name == "accessible-names")
         wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
     else if (name == "card-view-quit")
         CardViewAndQuitFromIt();
-    else if (name != "exit" && name != "update-check")
+    else if (name != "exit" && name != "update-check" && name != "open-later")
         return 64;
     // Ends the scenarios that wait in the program's own event loop.
     wxTimer scenarioTimer;
@@ -261,6 +395,39 @@ int RunAppScenario(const std::string& name)
             }
         });
         scenarioTimer.Start(100);
+    }
+    else if (name == "open-later")
+    {
+        // Once the program has idled a while, the user's ways to a label one after the
+        // other: File > New, the first recent file (QB_OPEN), a drop of QB_DROP.
+        if (const char* path = std::getenv("QB_OPEN"))
+            wxGetApp().GetDocManager()->AddFileToHistory(wxString::FromUTF8(path));
+        static int step = 0;
+        scenarioTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            switch (step++)
+            {
+            case 0:
+                guitest::Command(Frame(), wxID_NEW);
+                break;
+            case 1:
+            {
+                wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+                Frame()->ProcessWindowEvent(recent);
+                break;
+            }
+            case 2:
+                if (const char* path = std::getenv("QB_DROP"))
+                    static_cast<wxFileDropTarget*>(Frame()->GetDropTarget())
+                        ->OnDropFiles(10, 10, wxArrayString(1, wxString::FromUTF8(path)));
+                break;
+            default:
+                std::cout << "labels open: " << wxGetApp().GetDocManager()->GetDocumentsVector().size() << "\n";
+                std::cout.flush();
+                scenarioTimer.Stop();
+                leave();
+            }
+        });
+        scenarioTimer.Start(1500);
     }
     else if (name == "card-view-quit")
     {

@@ -21,6 +21,8 @@
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
+#include <wx/print.h>
+#include <wx/uiaction.h>
 
 using namespace guitest;
 
@@ -43,67 +45,67 @@ const MenuRow mainMenuRows[] = {
     {0, "&Open...", wxID_OPEN, "Open existing label design", true, wxITEM_NORMAL, true},
     {0, "&Save\tCtrl+S", wxID_SAVE, "Save Label", true, wxITEM_NORMAL, false},
     {0, "Save &As...", wxID_SAVEAS, "Save Label as new name", true, wxITEM_NORMAL, false},
-    {0, "Close All", wxID_CLOSE_ALL, "Close All Labels", false, wxITEM_NORMAL, false},
+    {0, "Close A&ll", wxID_CLOSE_ALL, "Close All Labels", false, wxITEM_NORMAL, false},
     {0, "&Remove...", wxID_REMOVE, "Delete existing label design", true, wxITEM_NORMAL, true},
     {0, "&Print...", wxID_PRINT, "Print the selected label", true, wxITEM_NORMAL, false},
-    {0, "Print Preview...", wxID_PREVIEW, "Print-preview the current file.", true, wxITEM_NORMAL, false},
-    {0, "Export as PDF...", 10090, "Save the label's page as a PDF file", false, wxITEM_NORMAL, false},
-    {0, "Export for Print Shop...", 10112,
+    {0, "Print Pre&view...", wxID_PREVIEW, "Print-preview the current file.", true, wxITEM_NORMAL, false},
+    {0, "&Export as PDF...", 10090, "Save the label's page as a PDF file", false, wxITEM_NORMAL, false},
+    {0, "Export &for Print Shop...", 10112,
      "Save the card with bleed, crop and fold marks as a PDF for a print shop", false, wxITEM_NORMAL, false},
-    {0, "Export as Image...", 10113, "Save the card as a PNG picture", false, wxITEM_NORMAL, false},
-    {0, "Print Sheet...", 10093, "Print or export up to four open labels on one sheet", false, wxITEM_NORMAL,
+    {0, "Export as I&mage...", 10113, "Save the card as a PNG picture", false, wxITEM_NORMAL, false},
+    {0, "Print S&heet...", 10093, "Print or export up to four open labels on one sheet", false, wxITEM_NORMAL,
      false},
-    {0, "Import Track List...", 10092,
+    {0, "&Import Track List...", 10092,
      "Fill the front track lists from a playlist, a CUE sheet, a text file or audio files", false, wxITEM_NORMAL,
      false},
     // Looking an album up needs no label: the fill makes one when none is open.
-    {0, "Look Up Album...", 10140, "Fill the label from an album found on MusicBrainz, with its cover", false,
+    {0, "Look &Up Album...", 10140, "Fill the label from an album found on MusicBrainz, with its cover", false,
      wxITEM_NORMAL, true},
     {0, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {0, "Exit...", wxID_EXIT, "Leave program", true, wxITEM_NORMAL, true},
-    {1, "Cut", wxID_CUT, "Remove entry to the clipboard", true, wxITEM_NORMAL, false},
-    {1, "Copy", wxID_COPY, "Copy entry to the clipboard", true, wxITEM_NORMAL, false},
-    {1, "Paste", wxID_PASTE, "Paste clipboard to entry", true, wxITEM_NORMAL, false},
-    {1, "Move up", wxID_UP, "Delete entry and move following entries up", true, wxITEM_NORMAL, false},
-    {1, "Move Down", wxID_DOWN, "Move all entries down", true, wxITEM_NORMAL, false},
+    {0, "E&xit...", wxID_EXIT, "Leave program", true, wxITEM_NORMAL, true},
+    {1, "Cu&t", wxID_CUT, "Remove entry to the clipboard", true, wxITEM_NORMAL, false},
+    {1, "&Copy", wxID_COPY, "Copy entry to the clipboard", true, wxITEM_NORMAL, false},
+    {1, "&Paste", wxID_PASTE, "Paste clipboard to entry", true, wxITEM_NORMAL, false},
+    {1, "&Move up", wxID_UP, "Delete entry and move following entries up", true, wxITEM_NORMAL, false},
+    {1, "Move &Down", wxID_DOWN, "Move all entries down", true, wxITEM_NORMAL, false},
     {1, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {1, "&Undo\tCtrl+Z", wxID_UNDO, "Undo the last change", false, wxITEM_NORMAL, false},
     {1, "&Redo\tCtrl+Shift+Z", wxID_REDO, "Redo the last change undone", false, wxITEM_NORMAL, false},
-    {2, "Font", 10076, "", true, wxITEM_NORMAL, false},
-    {2, "Bold", wxID_BOLD, "", true, wxITEM_NORMAL, false},
-    {2, "Italic", wxID_ITALIC, "", true, wxITEM_NORMAL, false},
-    {2, "Underline", wxID_UNDERLINE, "", true, wxITEM_NORMAL, false},
+    {2, "&Font", 10076, "", true, wxITEM_NORMAL, false},
+    {2, "&Bold", wxID_BOLD, "", true, wxITEM_NORMAL, false},
+    {2, "&Italic", wxID_ITALIC, "", true, wxITEM_NORMAL, false},
+    {2, "&Underline", wxID_UNDERLINE, "", true, wxITEM_NORMAL, false},
     {2, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {2, "Align Left", wxID_JUSTIFY_LEFT, "", true, wxITEM_NORMAL, false},
-    {2, "Align Centre", wxID_JUSTIFY_CENTER, "", true, wxITEM_NORMAL, false},
-    {2, "Align Right", wxID_JUSTIFY_RIGHT, "", true, wxITEM_NORMAL, false},
+    {2, "Align &Left", wxID_JUSTIFY_LEFT, "", true, wxITEM_NORMAL, false},
+    {2, "Align &Centre", wxID_JUSTIFY_CENTER, "", true, wxITEM_NORMAL, false},
+    {2, "Align &Right", wxID_JUSTIFY_RIGHT, "", true, wxITEM_NORMAL, false},
     {2, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {2, "Fit Long Entries", 10130, "Print an entry wider than its box smaller, and cut it if it still does not fit",
+    {2, "Fit Long &Entries", 10130, "Print an entry wider than its box smaller, and cut it if it still does not fit",
      false, wxITEM_NORMAL, false},
-    {2, "Keep Picture Proportions", 10131,
+    {2, "&Keep Picture Proportions", 10131,
      "Fill each picture's place at the picture's own proportions, cropped instead of stretched", false, wxITEM_NORMAL,
      false},
-    {2, "Print Footer", 10132, "Print the version and credit line under the card", false, wxITEM_NORMAL, false},
+    {2, "&Print Footer", 10132, "Print the version and credit line under the card", false, wxITEM_NORMAL, false},
     {2, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {2, "Apply Style to List", 10133, "Give the focused entry's font, colour and alignment to every entry of its list",
+    {2, "&Apply Style to List", 10133, "Give the focused entry's font, colour and alignment to every entry of its list",
      false, wxITEM_NORMAL, false},
-    {2, "Apply Style to All Tracks", 10134,
+    {2, "Apply Style to All &Tracks", 10134,
      "Give the focused entry's font, colour and alignment to all 72 track entries", false, wxITEM_NORMAL, false},
-    {3, "Full Sheet", 10078, "Select full size back of label", false, wxITEM_CHECK, false},
-    {3, "DAT Label", 10083, "Select DAT Label size", false, wxITEM_NORMAL, false},
+    {3, "&Full Sheet", 10078, "Select full size back of label", false, wxITEM_CHECK, false},
+    {3, "&DAT Label", 10083, "Select DAT Label size", false, wxITEM_NORMAL, false},
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {3, "Top Left", 10074, "", true, wxITEM_NORMAL, false},
-    {3, "Top Right", 10079, "", true, wxITEM_NORMAL, false},
-    {3, "Bottom Left", 10080, "", true, wxITEM_NORMAL, false},
-    {3, "Bottom Right", 10081, "", true, wxITEM_NORMAL, false},
+    {3, "&Top Left", 10074, "", true, wxITEM_NORMAL, false},
+    {3, "Top &Right", 10079, "", true, wxITEM_NORMAL, false},
+    {3, "&Bottom Left", 10080, "", true, wxITEM_NORMAL, false},
+    {3, "B&ottom Right", 10081, "", true, wxITEM_NORMAL, false},
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {3, "Printer calibration...", 10091, "Correct where and how large a printer prints", false, wxITEM_NORMAL, true},
+    {3, "&Printer calibration...", 10091, "Correct where and how large a printer prints", false, wxITEM_NORMAL, true},
     // A window of its own, usable without a label.
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {3, "Card View\tF8", 10120, "Show or hide the live view of the label's card", false, wxITEM_CHECK, true},
+    {3, "Card &View\tF8", 10120, "Show or hide the live view of the label's card", false, wxITEM_CHECK, true},
     {3, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
-    {3, "Check Label...", 10135, "List what would spoil the printed card", false, wxITEM_NORMAL, false},
-    {4, "About...", wxID_ABOUT, "", true, wxITEM_NORMAL, true},
+    {3, "&Check Label...", 10135, "List what would spoil the printed card", false, wxITEM_NORMAL, false},
+    {4, "&About...", wxID_ABOUT, "", true, wxITEM_NORMAL, true},
     {4, nullptr, 0, "", false, wxITEM_SEPARATOR, true},
     {4, "Check for &updates", 10001, "Check the web for new version of this program.", false, wxITEM_NORMAL, true},
 };
@@ -173,7 +175,7 @@ TEST(MainFrame, MenusMatchTheTableWithNothingOpen)
     Frame()->DoMenuUpdates(); // as when the user opens the menus
     wxMenuBar* bar = Frame()->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 5u);
-    const char* titles[] = {"&File", "&Edit", "F&ormat", "Options", "&Help"};
+    const char* titles[] = {"&File", "&Edit", "F&ormat", "O&ptions", "&Help"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
 
@@ -504,4 +506,81 @@ TEST(Lifecycle, StandardErrorStaysEmptyFromStartToCloseAndCtrlQWorksInTheCardVie
     EXPECT_NE(out.find("card view focused: 1"), std::string::npos) << out;
     EXPECT_EQ(out.find("still running after Ctrl+Q"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(launch.errors), "");
+}
+
+// Nor when labels are opened later, once the program has idled: File > New, a recent
+// file and a drop each add a tab to the labels' notebook.
+TEST(Lifecycle, StandardErrorStaysEmptyWhenLabelsOpenLater)
+{
+    TempDir home;
+    const wxString recent = home.File("recent.lbl"), dropped = home.File("dropped.lbl");
+    WriteFile(recent, "<label><title><left>Recent</left></title></label>");
+    WriteFile(dropped, "<label><title><left>Dropped</left></title></label>");
+    ScenarioLaunch launch;
+    launch.errors = home.File("stderr.txt").utf8_string();
+    std::string out;
+    ASSERT_EQ(RunScenario("open-later", home.Path(),
+                          {"QB_OPEN=" + recent.utf8_string(), "QB_DROP=" + dropped.utf8_string()}, &out, launch),
+              0)
+        << out << ReadFile(launch.errors);
+    EXPECT_NE(out.find("labels open: 3"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(launch.errors), "");
+}
+
+// Print Preview comes up with the keyboard focus, so Escape closes it at once.
+TEST(PreviewWindow, TakesTheFocusSoEscapeClosesIt)
+{
+    const auto preview = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* frame = wxDynamicCast(window, wxPreviewFrame); frame && !frame->IsBeingDeleted())
+                return frame;
+        return static_cast<wxPreviewFrame*>(nullptr);
+    };
+    wxDocument* doc = wxGetApp().GetDocManager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(doc, nullptr);
+    Pump(100);
+    Command(Frame(), wxID_PREVIEW);
+    ASSERT_TRUE(WaitFor([&] { return preview() && preview()->IsShownOnScreen(); }));
+    Pump(500);
+    EXPECT_TRUE(WaitFor([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == preview(); }));
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return preview() == nullptr; })) << "Escape left the preview open";
+    if (wxPreviewFrame* left = preview())
+        left->Close(true);
+    Pump(100);
+    doc->Modify(false);
+    wxGetApp().GetDocManager()->CloseDocuments(true);
+    Pump(100);
+}
+
+// The program on a session bus of its own, called as the desktop calls it: Open opens
+// the labels as File > Open does, with the reader's message for a damaged one and a
+// message for one that is not on this computer; Activate answers; the desktop entry's
+// action "new-label" starts a label, an unknown action is refused.
+TEST(DesktopBus, OpenActivateAndActionsFromTheDesktop)
+{
+    TempDir home;
+    const wxString good = home.File("side a.lbl"), bad = home.File("damaged.lbl");
+    WriteFile(good, "<label><title><left>Side A</left></title></label>");
+    WriteFile(bad, "<label><title>");
+    ScenarioLaunch launch;
+    launch.wrapper = {"dbus-run-session", "--"};
+    std::string out;
+    ASSERT_EQ(RunScenario("desktop-bus", home.Path(),
+                          {"QB_GOOD=" + good.utf8_string(), "QB_BAD=" + bad.utf8_string()}, &out, launch),
+              0)
+        << out;
+    EXPECT_NE(out.find("owns its name: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("open: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("label: " + good.utf8_string() + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("label: " + bad.utf8_string() + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: This is not a correct Cassette Label.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: Only labels on this computer can be opened:\nsftp://tapes.example/side-b.lbl\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("activate: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("new-label: 0, labels added: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("unknown action refused: 1\n"), std::string::npos) << out;
+    // Recent files: the label opened from the bus is there, as after File > Open.
+    EXPECT_NE(ReadFile(home.File(".Cassette")).find("file1=" + good.utf8_string()), std::string::npos);
 }

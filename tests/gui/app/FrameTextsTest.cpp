@@ -177,8 +177,8 @@ TEST_F(FrameTexts, EditItemsLeaveCtrlXCAndVToTheField)
 {
     for (wxMenuBar* bar : {frame->GetMenuBar(), Frame()->GetMenuBar()})
     {
-        for (const auto& [id, text] : {std::pair<int, const char*>{wxID_CUT, "Cut"}, {wxID_COPY, "Copy"},
-                                       {wxID_PASTE, "Paste"}})
+        for (const auto& [id, text] : {std::pair<int, const char*>{wxID_CUT, "Cu&t"}, {wxID_COPY, "&Copy"},
+                                       {wxID_PASTE, "&Paste"}})
         {
             EXPECT_EQ(KeyOf(bar->FindItem(id)), "") << text;
             // Nothing in the shortcut column either, not even GTK's "-/-" for a lost key.
@@ -224,21 +224,20 @@ TEST_F(FrameTexts, RecentFilesShowTheirFullPaths)
                 manager->GetFileHistory()->RemoveFileFromHistory(i);
 }
 
-TEST(MainFrameTexts, TheProjectTooltipBelongsToTheBareFrame)
+TEST(MainFrameTexts, NoTooltipFloatsOverTheMainFrameOrItsFields)
 {
     CloseAllLabels();
-    ASSERT_TRUE(WaitFor([] { return Frame()->GetToolTip() != nullptr; }));
-    EXPECT_EQ(Frame()->GetToolTip()->GetTip(), "Project");
+    Pump(100);
+    EXPECT_EQ(Frame()->GetToolTip(), nullptr);
+    EXPECT_FALSE(gtk_widget_get_has_tooltip(Frame()->GetHandle()));
 
     LabelDocument* doc = NewLabel();
     ASSERT_NE(doc, nullptr);
-    EXPECT_TRUE(WaitFor([] { return Frame()->GetToolTip() == nullptr; }));
+    Pump(100);
     // Nothing from a field up to the frame offers a tooltip GTK would show over the field.
     for (GtkWidget* w = EditorOf(doc)->Field(Entry::FrontLeft(0))->GetHandle(); w; w = gtk_widget_get_parent(w))
         EXPECT_FALSE(gtk_widget_get_has_tooltip(w)) << G_OBJECT_TYPE_NAME(w);
-
     CloseAllLabels();
-    EXPECT_TRUE(WaitFor([] { return Frame()->GetToolTip() != nullptr; })) << "back on the bare frame";
 }
 
 TEST_F(FrameTexts, TheOtherStockKeysWork)

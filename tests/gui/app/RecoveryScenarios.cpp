@@ -14,6 +14,7 @@
 #include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/splash.h>
 #include <wx/testing.h>
 #include <wx/time.h>
 
@@ -49,6 +50,10 @@ protected:
             if (row < ticks.size())
                 dialog->Tick(row, ticks[row] == '1');
         }
+        int splashes = 0;
+        for (wxWindow* window : wxTopLevelWindows)
+            splashes += wxDynamicCast(window, wxSplashScreen) && !window->IsBeingDeleted() && window->IsShown();
+        std::cout << "splash screens shown: " << splashes << "\n";
         std::cout.flush();
         const std::string answer = Env("QB_ANSWER");
         return answer == "recover" ? RecoverLabelsDialog::Recover

@@ -687,6 +687,8 @@ TEST(RecoveryAfterKill, KilledProgramsLabelIsOfferedBackOnlyOnceItIsGone)
     ASSERT_EQ(RunScenario("recovery-start", second.Path(), {state, "QB_ANSWER=later"}, &out), 0) << out;
     const std::string row = "row: tape.lbl|" + first.Path().utf8_string() + "||1\n";
     EXPECT_NE(out.find("dialog: Recover Labels\n" + row), std::string::npos) << out;
+    // The splash screen of the start does not stand over the question.
+    EXPECT_NE(out.find("splash screens shown: 0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("label: "), std::string::npos) << out;
     // Only the list of what the gone instance had open has gone.
     std::vector<wxString> kept = files;

@@ -16,6 +16,7 @@
 #include "lookup/AlbumLookupDialog.h"
 #include "lookup/LookupClient.h"
 #include "tracks/TrackImportDialog.h"
+#include "update/UpdateChecker.h"
 #include "update/Updateavailable.h"
 
 #include <functional>
@@ -77,8 +78,9 @@ wxUniChar Mnemonic(const wxString& label)
     return 0;
 }
 
-// Every access letter used twice in one menu (or among the menu titles).
-std::vector<std::string> Collisions(wxMenuBar* bar)
+// Every menu text without an access letter, and every access letter used twice in one
+// menu (or among the menu titles).
+std::vector<std::string> AccessLetterFaults(wxMenuBar* bar)
 {
     std::vector<std::string> found;
     const auto check = [&](const std::vector<wxString>& labels, const wxString& where) {
@@ -87,7 +89,10 @@ std::vector<std::string> Collisions(wxMenuBar* bar)
         {
             const wxUniChar letter = Mnemonic(label);
             if (!letter)
+            {
+                found.push_back((where + ": \"" + label + "\" has no access letter").utf8_string());
                 continue;
+            }
             const auto [at, fresh] = seen.emplace(letter, label);
             if (!fresh)
                 found.push_back((where + ": \"" + at->second + "\" and \"" + label + "\"").utf8_string());
@@ -186,11 +191,11 @@ TEST(Translations, EachLanguageLoadsAndTheMenusSpeakIt)
 {
     const std::map<std::string, std::vector<const char*>> expected = {
         // menu titles, then the first item of the File menu
-        {"", {"&File", "&Edit", "F&ormat", "Options", "&Help", "&New"}},
-        {"de", {"&Datei", "&Bearbeiten", "F&ormat", "Optionen", "&Hilfe", "&Neu"}},
-        {"fr", {"&Fichier", "É&dition", "F&ormat", "Options", "&Aide", "&Nouveau"}},
-        {"es", {"&Archivo", "&Editar", "F&ormato", "Opciones", "A&yuda", "&Nuevo"}},
-        {"ja", {"ファイル(&F)", "編集(&E)", "書式(&O)", "オプション", "ヘルプ(&H)", "新規(&N)"}},
+        {"", {"&File", "&Edit", "F&ormat", "O&ptions", "&Help", "&New"}},
+        {"de", {"&Datei", "&Bearbeiten", "F&ormat", "O&ptionen", "&Hilfe", "&Neu"}},
+        {"fr", {"&Fichier", "É&dition", "F&ormat", "O&ptions", "&Aide", "&Nouveau"}},
+        {"es", {"&Archivo", "&Editar", "F&ormato", "O&pciones", "A&yuda", "&Nuevo"}},
+        {"ja", {"ファイル(&F)", "編集(&E)", "書式(&O)", "オプション(&P)", "ヘルプ(&H)", "新規(&N)"}},
     };
     for (const auto& [language, texts] : expected)
     {
@@ -207,17 +212,42 @@ TEST(Translations, EachLanguageLoadsAndTheMenusSpeakIt)
     }
 }
 
-TEST(Translations, AccessLettersNeverCollideWithinAMenu)
+TEST(Translations, EveryMenuItemHasAnAccessLetterOfItsOwnWithinItsMenu)
 {
-    for (const std::string& language : Languages)
+    std::vector<std::string> languages = Languages;
+    languages.insert(languages.begin(), "");
+    for (const std::string& language : languages)
     {
         InLanguage in(language);
         for (const MenuBarKind kind : {MenuBarKind::MainFrame, MenuBarKind::Editor})
         {
             std::unique_ptr<wxMenuBar> bar(BuildLabelMenuBar(kind, nullptr, nullptr));
-            for (const std::string& collision : Collisions(bar.get()))
-                ADD_FAILURE() << language << ": " << collision;
+            for (const std::string& fault : AccessLetterFaults(bar.get()))
+                ADD_FAILURE() << (language.empty() ? "en" : language) << ": " << fault;
         }
+    }
+}
+
+// The update check's failures and the label reader's message speak every language; in
+// English they read as they always have.
+TEST(Translations, MessagesOnceLeftInEnglishAreTranslated)
+{
+    std::map<std::string, std::string> seen;
+    std::vector<std::string> languages = Languages;
+    languages.insert(languages.begin(), "");
+    for (const std::string& language : languages)
+    {
+        InLanguage in(language);
+        UpdateChecker checker("4.1.0");
+        EXPECT_FALSE(checker.CheckForUpdate(wxURL("ftp://updates.example/versions.txt"), "quillx"));
+        const wxString message = checker.GetFailureMessage() + "|" + _("This is not a correct Cassette Label.") +
+                                 "|" + _("Version: ");
+        if (language.empty())
+            EXPECT_EQ(message, "The update check failed: the address of the version list is not a valid http or "
+                               "https address.|This is not a correct Cassette Label.|Version: ");
+        else
+            EXPECT_EQ(message.find("The update check failed"), wxString::npos) << language << ": " << message;
+        EXPECT_TRUE(seen.emplace(message.utf8_string(), language).second) << language << ": " << message;
     }
 }
 
@@ -274,6 +304,31 @@ TEST(Translations, TheRealProgramStartsInTheLanguageOfItsEnvironment)
         ASSERT_EQ(RunScenario("menus", home.Path(), c.env, &out), 0) << out;
         EXPECT_NE(out.find(c.fileMenu), std::string::npos) << c.env[0] << "\n" << out;
     }
+}
+
+// The toolkit speaks the environment's language too (GTK's own texts and the framework's
+// stock buttons), shown numbers take its decimal comma, and a label saved there is the
+// same bytes as in the C locale.
+TEST(Translations, TheToolkitSpeaksTheLanguageOfTheEnvironmentAndFilesDoNot)
+{
+    TempDir home;
+    const std::vector<std::string> english = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LC_NUMERIC=", "LANG=C",
+                                              "QB_SAVE_AS=" + home.File("c.lbl").utf8_string()};
+    const std::vector<std::string> german = {"LANGUAGE=de", "LC_ALL=", "LC_MESSAGES=", "LC_NUMERIC=",
+                                             "LANG=de_DE.UTF-8", "QB_SAVE_AS=" + home.File("de.lbl").utf8_string()};
+    std::string out;
+    ASSERT_EQ(RunScenario("toolkit-texts", home.Path(), english, &out), 0) << out;
+    for (const char* line : {"gtk cancel: _Cancel\n", "stock cancel: &Cancel\n", "save question no: _No\n",
+                             "shown number: 99.5\n", "saved: 1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    ASSERT_EQ(RunScenario("toolkit-texts", home.Path(), german, &out), 0) << out;
+    for (const char* line : {"numeric: de_DE.UTF-8\n", "gtk cancel: _Abbrechen\n", "stock cancel: &Abbrechen\n",
+                             "save question no: _Nein\n", "shown number: 99,5\n", "saved: 1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    const std::string c = ReadFile(home.File("c.lbl"));
+    EXPECT_NE(c.find("Summer 1,5"), std::string::npos) << c;
+    EXPECT_NE(c.find("ptsize=\"11\""), std::string::npos) << c;
+    EXPECT_EQ(ReadFile(home.File("de.lbl")), c);
 }
 
 TEST(Translations, ALabelIsTheSameBytesInEveryLanguage)

@@ -97,7 +97,7 @@ protected:
     // The bitmap after the view has caught up with the label.
     wxImage Settled()
     {
-        Pump(2 * CardView::PollMilliseconds);
+        Pump(100);
         view->Sync();
         return Pixels(view->GetCardBitmap());
     }
@@ -179,7 +179,7 @@ TEST_F(CardViewTest, TypingChangesTheCardWhereTheEntryIsDrawnAndNothingElse)
     sim.Text("Wild");
     ASSERT_TRUE(WaitFor([&] { return field->GetValue() == "Wild"; }));
     ASSERT_TRUE(WaitFor([&] { return !SameImage(Pixels(view->GetCardBitmap()), before); }))
-        << "the poll picks the typing up by itself";
+        << "the card view picks the typing up by itself";
     const wxImage after = Settled();
 
     // Only the first front row changed: the row's box on the bitmap holds every change.
@@ -328,6 +328,49 @@ TEST(CardViewMenu, ShownOrHiddenIsRememberedAcrossRuns)
 
     ASSERT_EQ(RunScenario("card-view", home.Path(), {}, &out), 0) << out;
     EXPECT_NE(out.find("card view shown: 0\ncard view checked: 0\n"), std::string::npos) << out;
+}
+
+namespace
+{
+wxRect RectAfter(const std::string& out, const std::string& key)
+{
+    const size_t at = out.find(key);
+    if (at == std::string::npos)
+        return wxRect();
+    std::istringstream in(out.substr(at + key.size()));
+    wxRect r;
+    in >> r.x >> r.y >> r.width >> r.height;
+    return r;
+}
+} // namespace
+
+// Its place is kept when the program is left with File > Exit; put back over the main
+// frame's menu bar and toolbar, it comes back under them at the next start.
+TEST(CardViewMenu, ItsPlaceSurvivesExitAndNeverCoversTheMainFramesControls)
+{
+    TempDir home;
+    std::string out;
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {"QB_TOGGLE=1", "QB_MOVE_VIEW=1150 640"}, &out), 0) << out;
+    const wxRect first = RectAfter(out, "card view at ");
+    const wxRect controls = RectAfter(out, "main controls at ");
+    ASSERT_FALSE(controls.IsEmpty()) << out;
+    EXPECT_FALSE(first.Intersects(controls)) << out;
+    {
+        wxFileConfig store(wxString(), wxString(), home.File(".Cassette"), wxString(), wxCONFIG_USE_LOCAL_FILE);
+        // Where the user dragged it, kept when File > Exit ended the program.
+        EXPECT_NE(out.find("card view moved to 1150 640\n"), std::string::npos) << out;
+        EXPECT_EQ(store.ReadLong("/CardViewWindow/X", -1), 1150) << "not kept at File > Exit";
+        EXPECT_EQ(store.ReadLong("/CardViewWindow/Y", -1), 640) << "not kept at File > Exit";
+        // As if the user had dragged it over the main frame's top left corner.
+        store.Write("/CardViewWindow/X", long(controls.x));
+        store.Write("/CardViewWindow/Y", long(controls.y));
+        store.Write("/CardViewWindow/Width", 380L);
+        store.Write("/CardViewWindow/Height", 440L);
+    }
+    ASSERT_EQ(RunScenario("card-view", home.Path(), {}, &out), 0) << out;
+    const wxRect again = RectAfter(out, "card view at ");
+    ASSERT_FALSE(again.IsEmpty()) << out;
+    EXPECT_FALSE(again.Intersects(RectAfter(out, "main controls at "))) << out;
 }
 
 // Changes that come from commands rather than typing reach the card without a keystroke.

@@ -139,7 +139,7 @@ TEST_F(CheckLabelTest, TheCardViewOutlinesTheListedEntries)
     ASSERT_TRUE(WaitFor([&] { return view->IsShown() && view->GetShownLabel() == doc; }));
     ASSERT_TRUE(WaitFor([&] { return view->GetCanvas()->GetSize().y > 200; }));
     auto outlined = [&] {
-        Pump(2 * CardView::PollMilliseconds);
+        Pump(100);
         view->Sync();
         const wxImage card = view->GetCardBitmap().ConvertToImage();
         for (int y = 0; y < card.GetHeight(); ++y)
@@ -168,7 +168,7 @@ TEST_F(CheckLabelTest, TheCardViewDrawsFittedEntriesAsPrintingDoes)
     frame->Field(Entry::FrontRight(4))->SetEntryText("Another long title that runs off the edge of the card");
     // Dark pixels right of the card's edge, beside the card (the footer under it aside).
     auto pastTheEdge = [&] {
-        Pump(2 * CardView::PollMilliseconds);
+        Pump(100);
         view->Sync();
         const wxImage sheet = view->GetCardBitmap().ConvertToImage();
         const LayoutRect card = view->GetLayout().card;

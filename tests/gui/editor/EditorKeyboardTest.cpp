@@ -212,3 +212,22 @@ TEST_F(EditorTest, AWheelNotchScrollsAtLeastOneFieldRow)
         EXPECT_TRUE(WaitFor([&] { return ViewTop(panel) == 0; }));
     }
 }
+
+// F10 opens the menu bar from a field, as in every GTK program; the arrows and Return
+// then work in the menu, not in the field: Down and Return choose File > New.
+TEST_F(EditorTest, F10InAFieldOpensTheMenusAndTheArrowsAndReturnWorkThere)
+{
+    FocusField(frame->Field(Entry::FrontLeft(0)));
+    const size_t before = wxGetApp().GetDocManager()->GetDocumentsVector().size();
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F10);
+    Pump(300);
+    sim.Char(WXK_DOWN);
+    Pump(200);
+    EXPECT_EQ(FocusedEntry(frame), Entry::FrontLeft(0)) << "the focus stays in the field while the menu is open";
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return wxGetApp().GetDocManager()->GetDocumentsVector().size() == before + 1; }))
+        << "File > New was not chosen";
+    Pump(100);
+    CloseAllLabels();
+}

@@ -72,13 +72,20 @@ TEST(CardViewPlacement, RememberedPlaceComesBackOnItsScreen)
         std::vector<wxRect> screens;
         wxRect expected;
     } cases[] = {
-        {"where it was, even over the main frame", {100, 50, 500, 600}, {Left}, {100, 50, 500, 600}},
+        {"where it was, even over the main frame's labels", {100, 400, 500, 600}, {Left}, {100, 400, 500, 600}},
+        {"over the main frame's menu bar and toolbar: under them", {100, 50, 500, 600}, {Left},
+         {100, 370, 500, 600}},
+        {"over the toolbar near the screen's bottom: under it, shortened", {100, 300, 500, 900}, {Left},
+         {100, 370, 500, 800}},
+        {"over the controls on a screen too short to go under them: beside the frame", {500, 300, 380, 440},
+         {{0, 0, 1600, 480}}, {1208, 40, 380, 440}},
         {"on the second screen", {2000, 300, 500, 600}, {Left, Right}, {2000, 300, 500, 600}},
         {"sticking out of the second screen's bottom: moved up on it", {2000, 800, 500, 600}, {Left, Right},
          {2000, 424, 500, 600}},
         {"across both screens: onto the one with most of it", {1500, 100, 400, 400}, {Left, Right},
          {1600, 100, 400, 400}},
-        {"second screen gone: onto the main frame's screen", {2000, 300, 500, 600}, {Left}, {1100, 300, 500, 600}},
+        {"second screen gone: onto the main frame's screen, under its toolbar", {2000, 300, 500, 600}, {Left},
+         {1100, 370, 500, 600}},
         {"taller than its screen: as tall as the screen", {1700, 0, 500, 2000}, {Left, Right},
          {1700, 0, 500, 1024}},
         {"too small to use: grown to the minimum", {10, 10, 20, 20}, {Left}, {10, 10, MinWidth, MinHeight}},
