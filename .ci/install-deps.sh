@@ -17,6 +17,7 @@ packages=(
   libjpeg62-turbo-dev
   libtag1-dev
   libcups2-dev
+  libqpdf-dev             # the print-shop PDF's trim and bleed boxes
   libcurl4-openssl-dev    # the update check and the album look-up
   nlohmann-json3-dev      # reads the album look-up's answers
   librsvg2-bin            # renders the icons from their SVG at build time
@@ -31,6 +32,7 @@ packages=(
 # The tests, benchmarks, fuzzing and the install and package checks.
 test_packages=(
   python3
+  ghostscript             # the print-shop export's CMYK step
   libssl-dev              # the update tests make certificates and serve TLS
   libgtest-dev
   libgmock-dev

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Starts the CUPS scheduler (unless it runs) and sets up the "Margins" queue the print
-# tests use: a cups-pdf printer whose A4 printable area leaves 18 pt left and right and
-# 36 pt top and bottom, like a real printer's. Its PDFs land in $QB_CUPS_PDF_DIR,
-# whoever prints. Safe to run again. Needs root.
+# Starts the CUPS scheduler (unless it runs) and sets up the queues the print tests use,
+# cups-pdf printers with the printable areas of real printers:
+#   "Margins": A4 leaves 18 pt left and right, 36 pt top and bottom;
+#   "Narrow":  A4 from 12 pt across and 24 pt down, US Letter from 14 pt across and
+#              20 pt down (a common laser printer; narrower than GTK's own page setup).
+# Their PDFs land in /var/spool/cups-pdf/<queue>, whoever prints. Safe to run again.
+# Needs root.
 set -euo pipefail
-queue=Margins
-out_dir=/var/spool/cups-pdf/$queue
 ppd_src=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-ppd=/etc/cups/ppd-templates/$queue.ppd
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -23,19 +23,35 @@ if ! running; then
   running || { echo "start-cups: cupsd did not come up" >&2; exit 1; }
 fi
 
-$SUDO mkdir -p "$(dirname "$ppd")" "$out_dir"
-# Not sticky: the tests print under a user name of their own (anonymous to cups-pdf, so
-# its PDFs belong to nobody), and whoever runs them takes their PDFs away.
-$SUDO chmod 0777 "$out_dir"
-sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "18 36 577 806"|' "$ppd_src" | $SUDO tee "$ppd.new" >/dev/null
-grep -q '^\*ImageableArea A4/A4: "18 36 577 806"' "$ppd.new" || { echo "start-cups: no A4 area in $ppd_src" >&2; exit 1; }
-$SUDO mv "$ppd.new" "$ppd"
+# make_queue NAME A4_AREA [LETTER_AREA]: areas as the PPD writes them, "left bottom right top"
+# in points from the paper's bottom-left corner.
+make_queue() {
+  local queue=$1 a4=$2 letter=${3:-}
+  local out_dir=/var/spool/cups-pdf/$queue
+  local ppd=/etc/cups/ppd-templates/$queue.ppd
+  $SUDO mkdir -p "$(dirname "$ppd")" "$out_dir"
+  # Not sticky: the tests print under a user name of their own (anonymous to cups-pdf, so
+  # its PDFs belong to nobody), and whoever runs them takes their PDFs away.
+  $SUDO chmod 0777 "$out_dir"
+  local edit="s|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: \"$a4\"|"
+  [ -z "$letter" ] || edit="$edit;s|^\*ImageableArea Letter/US Letter: .*|*ImageableArea Letter/US Letter: \"$letter\"|"
+  sed "$edit" "$ppd_src" | $SUDO tee "$ppd.new" >/dev/null
+  grep -q "^\*ImageableArea A4/A4: \"$a4\"" "$ppd.new" || { echo "start-cups: no A4 area in $ppd_src" >&2; exit 1; }
+  if [ -n "$letter" ]; then
+    grep -q "^\*ImageableArea Letter/US Letter: \"$letter\"" "$ppd.new" ||
+      { echo "start-cups: no Letter area in $ppd_src" >&2; exit 1; }
+  fi
+  $SUDO mv "$ppd.new" "$ppd"
 
-# cups-pdf reads cups-pdf-<queue>.conf for a URI cups-pdf:/<queue>: one fixed folder for
-# every user, instead of ~/PDF from the password database.
-printf 'Out %s\nAnonDirName %s\nGrp lpadmin\n' "$out_dir" "$out_dir" | $SUDO tee /etc/cups/cups-pdf-$queue.conf >/dev/null
+  # cups-pdf reads cups-pdf-<queue>.conf for a URI cups-pdf:/<queue>: one fixed folder for
+  # every user, instead of ~/PDF from the password database.
+  printf 'Out %s\nAnonDirName %s\nGrp lpadmin\n' "$out_dir" "$out_dir" | $SUDO tee /etc/cups/cups-pdf-$queue.conf >/dev/null
 
-$SUDO lpadmin -p "$queue" -v "cups-pdf:/$queue" -E -P "$ppd"
-$SUDO cupsenable "$queue"
-$SUDO cupsaccept "$queue"
-echo "start-cups: queue $queue ready, PDFs in $out_dir"
+  $SUDO lpadmin -p "$queue" -v "cups-pdf:/$queue" -E -P "$ppd"
+  $SUDO cupsenable "$queue"
+  $SUDO cupsaccept "$queue"
+  echo "start-cups: queue $queue ready, PDFs in $out_dir"
+}
+
+make_queue Margins "18 36 577 806"
+make_queue Narrow "12 24 583 818" "14 20 598 772"

@@ -23,6 +23,7 @@ protected:
 
 private:
     void OnPreviewLabel(wxCommandEvent& event);
+    void OnPrintLabel(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

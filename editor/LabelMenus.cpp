@@ -47,6 +47,11 @@ const Row fileRows[] = {
      "preview.xpm", Kind::Normal, false},
     {Cmd::ExportPdf, wxTRANSLATE("&Export as PDF..."), wxTRANSLATE("Save the label's page as a PDF file"),
      nullptr, Kind::Normal, false},
+    {Cmd::ExportPrintShop, wxTRANSLATE("Export &for Print Shop..."),
+     wxTRANSLATE("Save the card with bleed, crop and fold marks as a PDF for a print shop"), nullptr, Kind::Normal,
+     false},
+    {Cmd::ExportImage, wxTRANSLATE("Export as I&mage..."), wxTRANSLATE("Save the card as a PNG picture"), nullptr,
+     Kind::Normal, false},
     {Cmd::PrintSheet, wxTRANSLATE("Print S&heet..."),
      wxTRANSLATE("Print or export up to four open labels on one sheet"), nullptr, Kind::Normal, false},
     {Cmd::ImportTrackList, wxTRANSLATE("&Import Track List..."),
@@ -120,7 +125,8 @@ const Row optionRows[] = {
 };
 
 // The main frame shows when no label is open: these need one, those do not.
-const int needLabel[] = {Cmd::ExportPdf, Cmd::ImportTrackList, Cmd::PrintSheet};
+const int needLabel[] = {Cmd::ExportPdf, Cmd::ExportPrintShop, Cmd::ExportImage, Cmd::ImportTrackList,
+                         Cmd::PrintSheet};
 const int needNoLabel[] = {Cmd::PrinterCalibration, Cmd::CardView};
 
 bool Listed(const int* begin, const int* end, int id)

@@ -22,6 +22,8 @@ constexpr int ExportPdf = 10090;
 constexpr int PrinterCalibration = 10091;
 constexpr int ImportTrackList = 10092;
 constexpr int PrintSheet = 10093;
+constexpr int ExportPrintShop = 10112;
+constexpr int ExportImage = 10113;
 constexpr int LookUpAlbum = 10140;
 constexpr int FitEntries = 10130;
 constexpr int CropPictures = 10131;
@@ -34,7 +36,7 @@ constexpr int CheckLabel = 10135;
 // The menu bar of the main frame and of every editor frame share one table.
 // The editor's version adds "&Close", makes DAT Label, the four sheet positions and the
 // three card options of Format check items and disables nothing; the main frame's disables Edit, Format and Options
-// (but for Printer calibration), Export as PDF and Print Sheet.
+// (but for Printer calibration), the exports and Print Sheet.
 enum class MenuBarKind
 {
     MainFrame,

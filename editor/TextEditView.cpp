@@ -9,9 +9,12 @@
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "label/LabelHistory.h"
+#include "print/CutCardWarning.h"
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
 #include "print/PdfExport.h"
+#include "print/PrintShopDialog.h"
+#include "print/PrintShopExport.h"
 #include "version/RunningProgram.h"
 
 #include <memory>
@@ -24,6 +27,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TextEditView, wxView);
 
@@ -43,6 +47,8 @@ wxBEGIN_EVENT_TABLE(TextEditView, wxView)
     EVT_MENU(Cmd::BottomLeft, TextEditView::OnPosition)
     EVT_MENU(Cmd::BottomRight, TextEditView::OnPosition)
     EVT_MENU(Cmd::ExportPdf, TextEditView::OnExportPdf)
+    EVT_MENU(Cmd::ExportPrintShop, TextEditView::OnExportPrintShop)
+    EVT_MENU(Cmd::ExportImage, TextEditView::OnExportImage)
     EVT_MENU(Cmd::FitEntries, TextEditView::OnCardOption)
     EVT_MENU(Cmd::CropPictures, TextEditView::OnCardOption)
     EVT_MENU(Cmd::PrintFooter, TextEditView::OnCardOption)
@@ -117,8 +123,21 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
     const wxString papers[] = {_("A4"), _("US Letter")};
     wxSingleChoiceDialog paper(parent, _("Paper:"), _("Export as PDF"), 2, papers);
     const wxPaperSize setUp = wxDocManager::GetDocumentManager()->GetPageSetupDialogData().GetPrintData().GetPaperId();
-    paper.SetSelection(setUp == wxPAPER_LETTER ? 1 : 0);
+    RunningProgram* program = RunningProgram::Get();
+    wxConfigBase* config = program ? program->GetConfig() : nullptr;
+    paper.SetSelection(StartingExportPaper(setUp, config) == PdfPaper::Letter ? 1 : 0);
     if (paper.ShowModal() != wxID_OK)
+        return;
+    const PdfPaper chosen = paper.GetSelection() == 1 ? PdfPaper::Letter : PdfPaper::A4;
+    RememberExportPaper(config, chosen);
+
+    // A card that leaves the paper is exported only when the user says so.
+    const LabelLayout layout = LabelLayout::Compute(LabelRenderer::LayoutInput(*GetLabelDocument()));
+    if (!CutCardWarning::Confirm(parent,
+                                 CutCardsMessage({{GetDocument()->GetUserReadableName(),
+                                                   CardCuts(layout.card, PdfPage(chosen))}},
+                                                 true),
+                                 true))
         return;
 
     // The printout as printing makes it, but uncalibrated: a PDF is not a printer.
@@ -127,10 +146,57 @@ void TextEditView::OnExportPdf(wxCommandEvent&)
         return;
     wxStaticCast(printout.get(), MyPrintOut)->SetCalibrations(nullptr);
     wxString error;
-    if (!ExportPdf(*printout, files.GetPath(), paper.GetSelection() == 1 ? PdfPaper::Letter : PdfPaper::A4,
-                   &error))
+    if (!ExportPdf(*printout, files.GetPath(), chosen, &error))
         wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), files.GetPath(), error),
                      _("Export as PDF"), wxOK | wxICON_ERROR, parent);
+}
+
+void TextEditView::OnExportPrintShop(wxCommandEvent&)
+{
+    wxWindow* parent = frame ? static_cast<wxWindow*>(frame) : wxTheApp->GetTopWindow();
+    // What is typed is what is exported, as when printing.
+    if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
+        return;
+    const wxFileName label(GetDocument()->GetFilename());
+    const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName();
+    // What Check Label finds comes first: a print shop minds it too.
+    std::vector<wxString> checked;
+    if (frame)
+        for (const LabelFinding& finding : CheckLabelInFrame(*GetLabelDocument(), *frame))
+            checked.push_back(FindingText(finding));
+    PrintShopDialog dialog(parent, *GetLabelDocument(), FieldStylesOf(frame), label.GetPath(), name + ".pdf",
+                           checked);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxBusyCursor busy;
+    wxString error;
+    if (!ExportForPrintShop(*GetLabelDocument(), FieldStylesOf(frame), dialog.Options(), dialog.Path(), name, &error))
+        wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), dialog.Path(), error),
+                     _("Export for Print Shop"), wxOK | wxICON_ERROR, parent);
+}
+
+void TextEditView::OnExportImage(wxCommandEvent&)
+{
+    wxWindow* parent = frame ? static_cast<wxWindow*>(frame) : wxTheApp->GetTopWindow();
+    if (frame && (!frame->Validate() || !frame->TransferDataFromWindow()))
+        return;
+    const wxString choices[] = {_("300 dpi"), _("600 dpi"), _("300 dpi with bleed"), _("600 dpi with bleed")};
+    wxSingleChoiceDialog kind(parent, _("Resolution:"), _("Export as Image"), 4, choices);
+    if (kind.ShowModal() != wxID_OK)
+        return;
+    const int dpi = kind.GetSelection() % 2 ? 600 : 300;
+    const double bleedMM = kind.GetSelection() >= 2 ? PrintShopOptions::DefaultBleedMM : 0;
+    const wxFileName label(GetDocument()->GetFilename());
+    const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName() + ".png";
+    wxFileDialog files(parent, _("Export as Image"), label.GetPath(), name, _("PNG pictures (*.png)|*.png"),
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (files.ShowModal() != wxID_OK)
+        return;
+    wxBusyCursor busy;
+    wxString error;
+    if (!ExportCardImage(*GetLabelDocument(), FieldStylesOf(frame), dpi, bleedMM, files.GetPath(), &error))
+        wxMessageBox(wxString::Format(_("The label could not be exported as \"%s\":\n%s"), files.GetPath(), error),
+                     _("Export as Image"), wxOK | wxICON_ERROR, parent);
 }
 
 bool TextEditView::OnCreate(wxDocument* doc, long)

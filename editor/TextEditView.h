@@ -38,6 +38,8 @@ private:
     void OnApplyStyle(wxCommandEvent& event);
     void OnCheckLabel(wxCommandEvent& event);
     void OnExportPdf(wxCommandEvent& event);
+    void OnExportPrintShop(wxCommandEvent& event);
+    void OnExportImage(wxCommandEvent& event);
 
     MDIChild* frame = nullptr;
     bool m_titleShowsModified = false;

@@ -6,6 +6,8 @@
 #include "version/RunningProgram.h"
 #include "version/vversioninfo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -52,16 +54,22 @@ void LabelRenderer::Draw()
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
     for (const PicturePlacement& picture : m_layout.pictures)
-        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect, m_options.cropPictures);
+        DrawPicture(m_dc, m_content.image[picture.slot], picture.rect, m_options.cropPictures,
+                    m_drawing.bleed > 0 ? BleedOf(picture.rect, m_layout.card, m_drawing.bleed) : PictureBleed{});
 
     // The pen every context is meant to start with; GTK's printer context starts
     // with none and would draw no lines at all.
     m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     const LayoutRect& card = m_layout.card;
-    m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
-    for (const LayoutLine& line : m_layout.Lines())
-        m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
+    if (m_drawing.outline)
+    {
+        m_dc.DrawRectangle(card.x, card.y, card.width, card.height);
+        KeepLeftEdgeOnPage();
+    }
+    if (m_drawing.foldLines)
+        for (const LayoutLine& line : m_layout.Lines())
+            m_dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
 
     for (const TextPlacement& header : m_layout.header)
         DrawEntry(header);
@@ -74,7 +82,7 @@ void LabelRenderer::Draw()
     for (; row != m_layout.rows.end(); ++row)
         DrawEntry(*row);
 
-    if (m_options.footer)
+    if (m_options.footer && m_drawing.footer)
         DrawFooter();
 }
 
@@ -256,14 +264,55 @@ void LabelRenderer::DrawFooter()
     m_dc.DrawText(credit, m_layout.FooterRightX(m_dc.GetTextExtent(credit).x), m_layout.footerY);
 }
 
-void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop)
+void LabelRenderer::KeepLeftEdgeOnPage()
+{
+    // A card at the context's very left edge (X0 = 0 on a borderless page) would lose
+    // the outer half of its left line: that line is drawn again, half its width in.
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    m_dc.GetUserScale(&scaleX, &scaleY);
+    const LayoutRect& card = m_layout.card;
+    const int left = m_dc.LogicalToDeviceX(card.x);
+    const int pen = std::max(1, int(std::lround(scaleX)));
+    if (left < 0 || left >= (pen + 1) / 2)
+        return;
+    const int top = m_dc.LogicalToDeviceY(card.y);
+    const int bottom = m_dc.LogicalToDeviceY(card.y + card.height - 1);
+    const wxMappingMode mode = m_dc.GetMapMode();
+    m_dc.SetMapMode(wxMM_TEXT);
+    m_dc.SetUserScale(1.0, 1.0);
+    m_dc.SetPen(wxPen(*wxBLACK, pen, wxPENSTYLE_SOLID));
+    const int x = m_dc.DeviceToLogicalX(left + pen / 2);
+    m_dc.DrawLine(x, m_dc.DeviceToLogicalY(top), x, m_dc.DeviceToLogicalY(bottom));
+    m_dc.SetMapMode(mode);
+    m_dc.SetUserScale(scaleX, scaleY);
+    m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
+}
+
+void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop,
+                                const PictureBleed& bleed)
 {
     if (!IsValidPicture(image))
         return;
-    const int deviceX = dc.LogicalToDeviceX(rect.x);
-    const int deviceY = dc.LogicalToDeviceY(rect.y);
-    const int deviceWidth = dc.LogicalToDeviceXRel(rect.width);
-    const int deviceHeight = dc.LogicalToDeviceYRel(rect.height);
+    int deviceX = dc.LogicalToDeviceX(rect.x);
+    int deviceY = dc.LogicalToDeviceY(rect.y);
+    int deviceWidth = dc.LogicalToDeviceXRel(rect.width);
+    int deviceHeight = dc.LogicalToDeviceYRel(rect.height);
+    LayoutRect covered = rect;
+    if (bleed.left > 0 || bleed.top > 0 || bleed.right > 0 || bleed.bottom > 0)
+    {
+        // Scaled (or cropped) to cover the card and its bleed on the sides it touches.
+        double sx = 1.0, sy = 1.0;
+        dc.GetUserScale(&sx, &sy);
+        const int left = int(std::lround(bleed.left * sx)), top = int(std::lround(bleed.top * sy));
+        deviceX -= left;
+        deviceY -= top;
+        deviceWidth += left + int(std::lround(bleed.right * sx));
+        deviceHeight += top + int(std::lround(bleed.bottom * sy));
+        covered = {rect.x - int(std::lround(bleed.left)), rect.y - int(std::lround(bleed.top)),
+                   rect.width + int(std::lround(bleed.left + bleed.right)),
+                   rect.height + int(std::lround(bleed.top + bleed.bottom))};
+    }
     if (deviceWidth <= 0 || deviceHeight <= 0)
         return;
 
@@ -278,7 +327,7 @@ void LabelRenderer::DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect
 
     wxImage cropped;
     if (crop)
-        cropped = image.GetSubImage(CropToFill(image.GetSize(), rect));
+        cropped = image.GetSubImage(CropToFill(image.GetSize(), covered));
     const wxImage scaled = (crop ? cropped : image)
                                .Scale(dc.DeviceToLogicalXRel(deviceWidth), dc.DeviceToLogicalYRel(deviceHeight),
                                       wxIMAGE_QUALITY_NORMAL);

@@ -3,6 +3,7 @@
 #include "print/CardFit.h"
 #include "print/LabelCheck.h"
 #include "print/LabelLayout.h"
+#include "print/PrintShop.h"
 
 #include <array>
 #include <functional>
@@ -47,6 +48,16 @@ public:
 
     void Draw();
 
+    // What is drawn besides the entries and pictures; the defaults draw a printed card.
+    struct Drawing
+    {
+        bool outline = true;   // the card's outline
+        bool foldLines = true; // fold lines and separators
+        bool footer = true;    // the version line and credit under the card (when the label prints it)
+        double bleed = 0;      // points each picture touching an outer edge reaches past it
+    };
+    void SetDrawing(const Drawing& drawing) { m_drawing = drawing; }
+
     // Where fitted entries are remembered and looked up; only for contexts of one scale.
     void SetFitMemory(FitMemory* memory) { m_fitMemory = memory; }
 
@@ -60,8 +71,10 @@ public:
 
     // Rescales a copy of `image` to the device pixels covered by `rect` (in
     // logical units) and draws it there without a mask: stretched, or with `crop` the
-    // part of it that fills the rectangle at its own proportions.
-    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop = false);
+    // part of it that fills the rectangle at its own proportions. `bleed` (points)
+    // widens the rectangle on its sides.
+    static void DrawPicture(wxDC& dc, const wxImage& image, const LayoutRect& rect, bool crop = false,
+                            const PictureBleed& bleed = PictureBleed{});
 
     // The spine texts' font: the entry's font without underline, sized on this
     // context so that a line of text is about SpineCellHeight points high.
@@ -80,6 +93,7 @@ private:
     void DrawEntry(const TextPlacement& placement);
     void DrawSpine(const SpinePlacement& placement);
     void DrawFooter();
+    void KeepLeftEdgeOnPage();
     // Draws `text` in `font`, or smaller or cut as fitting it into `room` says; `x` places
     // it by its width. Returns where it went.
     PlacedText DrawFitted(const wxString& text, const wxFont& font, int room, const std::function<int(int width)>& x,
@@ -93,6 +107,7 @@ private:
     EntryStyles m_styles;
     LabelLayout m_layout;
     LayoutOptions m_options;
+    Drawing m_drawing;
     FitMemory* m_fitMemory = nullptr;
     wxString m_fittedFont; // the font fitting selected last, while it is selected
     std::vector<PlacedText> m_placed;

@@ -1,8 +1,13 @@
 #include "print/MyPrintOut.h"
 
+#include "label/LabelDocument.h"
+#include "print/CutCardWarning.h"
+#include "print/LabelRenderer.h"
 #include "print/PrintableArea.h"
 #include "print/PrinterCalibration.h"
 
+#include <cmath>
+#include <wx/app.h>
 #include <wx/cmndata.h>
 #include <wx/dc.h>
 #include <wx/print.h>
@@ -47,6 +52,11 @@ void MyPrintOut::MapPointsToPage(wxDC& dc)
             if (!IsPreview())
                 CalibrationStore::SetLastPrinter(*m_calibrations, printer);
         }
+        // The preview shows the paper of the last print too.
+        if (!IsPreview())
+            if (const std::optional<PaperArea> paper = PrintJobPaper(dc))
+                CalibrationStore::SetLastPaper(*m_calibrations, {int(std::lround(paper->width * 254 / 72)),
+                                                                 int(std::lround(paper->height * 254 / 72))});
     }
     dc.SetMapMode(wxMM_TEXT);
     dc.SetUserScale(mapping.scaleX, mapping.scaleY);
@@ -86,10 +96,42 @@ wxString MyPrintOut::TargetPrinter(wxDC& dc)
     return PrintJobPrinter(dc);
 }
 
+std::vector<MyPrintOut::PlacedCard> MyPrintOut::CardsOnPage() const
+{
+    auto* doc = view ? wxDynamicCast(view->GetDocument(), LabelDocument) : nullptr;
+    if (!doc)
+        return {};
+    return {{doc->GetUserReadableName(), LabelLayout::Compute(LabelRenderer::LayoutInput(*doc)).card}};
+}
+
+void MyPrintOut::OnPreparePrinting()
+{
+    wxDC* dc = GetDC();
+    if (IsPreview() || !dc)
+        return;
+    // GTK's export to a PDF names no printer: its caller checks the paper itself.
+    const wxString printer = PrintJobPrinter(*dc);
+    const std::optional<PaperArea> paper = PrintJobPaper(*dc);
+    if (!paper || printer.empty())
+        return;
+    m_printedPaper = paper;
+    PrinterCalibration calibration;
+    if (m_calibrations)
+        calibration = CalibrationStore::Load(*m_calibrations, printer);
+    std::vector<NamedCardCuts> cards;
+    for (const PlacedCard& placed : CardsOnPage())
+        cards.push_back({placed.name, CardCuts(placed.card, *paper, calibration)});
+    if (!CutCardWarning::Confirm(wxTheApp->GetTopWindow(), CutCardsMessage(cards, false), false))
+    {
+        m_cancelled = true;
+        CancelPrintJob(*dc);
+    }
+}
+
 bool MyPrintOut::OnPrintPage(int)
 {
     wxDC* dc = GetDC();
-    if (!dc)
+    if (!dc || m_cancelled)
         return true;
     MapPointsToPage(*dc);
     if (view)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "print/CardCut.h"
 #include "print/PageMapping.h"
 
 #include <optional>
+#include <vector>
 #include <wx/docview.h>
 
 class wxConfigBase;
@@ -16,6 +18,23 @@ public:
     MyPrintOut(wxView* view, const wxString& title);
 
     bool OnPrintPage(int page) override;
+
+    // Printing (not the preview): once the printer is chosen, a card that its
+    // printable area would cut is printed only after the user says so; otherwise
+    // the job is cancelled before anything reaches the printer.
+    void OnPreparePrinting() override;
+    // The user cancelled the job at the cut-card warning.
+    bool WasCancelled() const { return m_cancelled; }
+    // The paper a print job went on, once it has begun.
+    std::optional<PaperArea> PrintedPaper() const { return m_printedPaper; }
+
+    // The cards the page holds, by name, in points from the printable corner.
+    struct PlacedCard
+    {
+        wxString name;
+        LayoutRect card;
+    };
+    virtual std::vector<PlacedCard> CardsOnPage() const;
 
     // The label's view (a TextEditView) whose drawing is the page.
     wxView* GetTextEditView() const { return view; }
@@ -40,6 +59,8 @@ private:
     // The printer the page goes to, for its calibration.
     wxString TargetPrinter(wxDC& dc);
 
+    bool m_cancelled = false;
+    std::optional<PaperArea> m_printedPaper;
     std::optional<PageMargins> m_previewCorner;
     std::optional<wxString> m_previewPrinter;
     wxConfigBase* m_calibrations = nullptr;

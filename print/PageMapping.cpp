@@ -12,9 +12,10 @@ double Ratio(int dcSize, int pageSize)
 }
 } // namespace
 
-PageMargins PrintableCorner(const PageMargins& pageSetup, const PageMargins& printer)
+PageMargins PrintableCorner(const PageMargins& pageSetup, const std::optional<PageMargins>& printer)
 {
-    return {std::max({pageSetup.left, printer.left, 0.0}), std::max({pageSetup.top, printer.top, 0.0})};
+    const PageMargins& m = printer ? *printer : pageSetup;
+    return {std::max(m.left, 0.0), std::max(m.top, 0.0), std::max(m.right, 0.0), std::max(m.bottom, 0.0)};
 }
 
 PageMapping MapPointsToPrintableArea(const PageGeometry& page)

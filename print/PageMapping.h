@@ -4,16 +4,23 @@
 // on the paper, counted from the top-left corner of the page's printable area.
 // Pure arithmetic, so each print route only has to say what it knows.
 
-// Left and top margins in points, from the paper's corner.
+#include <optional>
+
+// Margins in points from the paper's edges: left and top from its corner, right and
+// bottom from the opposite edges (0 where unknown).
 struct PageMargins
 {
     double left = 0;
     double top = 0;
+    double right = 0;
+    double bottom = 0;
 };
 
-// The printable area's corner: inside both the page GTK lays out (its page-setup
-// margins) and what the printer can reach (its hard margins).
-PageMargins PrintableCorner(const PageMargins& pageSetup, const PageMargins& printer);
+// The printable area's corner: where the printer can start printing (its hard
+// margins) when they are known. GTK's page setup only counts where nothing tells
+// the printer's reach (a file printer): its default margins are a guess of GTK's,
+// not the printer's, and would move the card off the printer's corner.
+PageMargins PrintableCorner(const PageMargins& pageSetup, const std::optional<PageMargins>& printer);
 
 // What a print route reports about the page it draws on.
 struct PageGeometry

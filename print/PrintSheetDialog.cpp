@@ -1,6 +1,7 @@
 #include "print/PrintSheetDialog.h"
 
 #include "label/LabelDocument.h"
+#include "print/CutCardWarning.h"
 #include "print/PageMapping.h"
 #include "print/PrintableArea.h"
 
@@ -235,7 +236,8 @@ void PrintSheetDialog::PrintSheet()
     SheetPrintout printout(m_labels, m_slots, _("Sheet"));
     printout.SetCalibrations(m_calibrations);
     wxPrinter printer(&data);
-    if (printer.Print(this, &printout, true))
+    const PrintJobName name(_("Sheet"));
+    if (printer.Print(this, &printout, true) && !printout.WasCancelled())
     {
         // The next print and the preview start from the printer just chosen.
         m_printData = printer.GetPrintDialogData().GetPrintData();
@@ -256,8 +258,13 @@ void PrintSheetDialog::ExportSheet()
         return;
     // No calibration: a PDF is not a printer.
     SheetPrintout printout(m_labels, m_slots, _("Sheet"));
+    std::vector<NamedCardCuts> cards;
+    for (const MyPrintOut::PlacedCard& placed : printout.CardsOnPage())
+        cards.push_back({placed.name, CardCuts(placed.card, PdfPage(m_paper))});
+    if (!CutCardWarning::Confirm(this, CutCardsMessage(cards, true), true))
+        return;
     wxString error;
-    if (!ExportPdf(printout, files.GetPath(), m_paper, &error))
+    if (!ExportPdf(printout, files.GetPath(), m_paper, &error, true))
         wxMessageBox(wxString::Format(_("The sheet could not be exported as \"%s\":\n%s"), files.GetPath(), error),
                      _("Export as PDF"), wxOK | wxICON_ERROR, this);
 }

@@ -33,9 +33,9 @@ const char* JobPrinter(wxGtkPrintNativeData& native)
 }
 } // namespace
 
-PageMargins QueueMargins(const char* printer, double widthMM, double heightMM)
+std::optional<PageMargins> QueueMargins(const char* printer, double widthMM, double heightMM)
 {
-    PageMargins margins;
+    std::optional<PageMargins> margins;
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer, nullptr);
     if (!dest)
         return margins;
@@ -44,7 +44,8 @@ PageMargins QueueMargins(const char* printer, double widthMM, double heightMM)
         cups_size_t size;
         if (cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, int(std::lround(widthMM * 100)),
                                    int(std::lround(heightMM * 100)), CUPS_MEDIA_FLAGS_DEFAULT, &size))
-            margins = {size.left * PointsPerHundredthMM, size.top * PointsPerHundredthMM};
+            margins = PageMargins{size.left * PointsPerHundredthMM, size.top * PointsPerHundredthMM,
+                                  size.right * PointsPerHundredthMM, size.bottom * PointsPerHundredthMM};
         cupsFreeDestInfo(info);
     }
     cupsFreeDests(1, dest);
@@ -59,6 +60,41 @@ wxGtkPrintNativeData* JobData(wxDC& dc)
     return impl ? static_cast<wxGtkPrintNativeData*>(PrinterDCData::Of(*impl).GetNativeData()) : nullptr;
 }
 } // namespace
+
+void CancelPrintJob(wxDC& dc)
+{
+    if (wxGtkPrintNativeData* native = JobData(dc))
+        if (GtkPrintOperation* job = native->GetPrintJob())
+            gtk_print_operation_cancel(job);
+}
+
+namespace
+{
+// wx makes the print operation and runs it at once; its dialog asks for the custom
+// widget before the job is made, which is the moment to name it.
+gboolean NameJob(GSignalInvocationHint*, guint count, const GValue* values, gpointer name)
+{
+    if (count > 0)
+        if (GObject* object = static_cast<GObject*>(g_value_get_object(&values[0])); GTK_IS_PRINT_OPERATION(object))
+            gtk_print_operation_set_job_name(GTK_PRINT_OPERATION(object), static_cast<const char*>(name));
+    return TRUE;
+}
+} // namespace
+
+PrintJobName::PrintJobName(const wxString& name)
+{
+    gpointer type = g_type_class_ref(GTK_TYPE_PRINT_OPERATION);
+    m_signal = g_signal_lookup("create-custom-widget", GTK_TYPE_PRINT_OPERATION);
+    if (m_signal)
+        m_hook = g_signal_add_emission_hook(m_signal, 0, NameJob, g_strdup(name.utf8_str()), g_free);
+    g_type_class_unref(type);
+}
+
+PrintJobName::~PrintJobName()
+{
+    if (m_hook)
+        g_signal_remove_emission_hook(m_signal, m_hook);
+}
 
 wxString PrintJobPrinter(wxDC& dc)
 {
@@ -110,7 +146,7 @@ std::vector<wxString> KnownPrinters()
     return names;
 }
 
-std::optional<PageMargins> PrintJobCorner(wxDC& dc)
+std::optional<PaperArea> PrintJobPaper(wxDC& dc)
 {
     wxGtkPrintNativeData* native = JobData(dc);
     GtkPrintContext* context = native ? native->GetPrintContext() : nullptr;
@@ -118,18 +154,31 @@ std::optional<PageMargins> PrintJobCorner(wxDC& dc)
         return std::nullopt;
     GtkPageSetup* setup = gtk_print_context_get_page_setup(context);
     const PageMargins pageSetup{gtk_page_setup_get_left_margin(setup, GTK_UNIT_POINTS),
-                                gtk_page_setup_get_top_margin(setup, GTK_UNIT_POINTS)};
+                                gtk_page_setup_get_top_margin(setup, GTK_UNIT_POINTS),
+                                gtk_page_setup_get_right_margin(setup, GTK_UNIT_POINTS),
+                                gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_POINTS)};
 
     // GTK knows the printer's margins once its dialog has read the printer's
     // details; printing without the dialog, ask CUPS for the queue's.
-    PageMargins printer;
+    std::optional<PageMargins> printer;
     double top = 0, bottom = 0, left = 0, right = 0;
     if (gtk_print_context_get_hard_margins(context, &top, &bottom, &left, &right))
-        printer = {left, top};
+        printer = PageMargins{left, top, right, bottom};
     else if (const char* name = JobPrinter(*native); name && *name)
         printer = QueueMargins(name, gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM),
                                gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM));
-    return PrintableCorner(pageSetup, printer);
+    PaperArea paper;
+    paper.width = gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS);
+    paper.height = gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
+    paper.margins = PrintableCorner(pageSetup, printer);
+    return paper;
+}
+
+std::optional<PageMargins> PrintJobCorner(wxDC& dc)
+{
+    if (const std::optional<PaperArea> paper = PrintJobPaper(dc))
+        return paper->margins;
+    return std::nullopt;
 }
 
 PageMargins PreviewCorner(double widthMM, double heightMM, const wxString& printer)
@@ -137,7 +186,9 @@ PageMargins PreviewCorner(double widthMM, double heightMM, const wxString& print
     // The page setup wx gives a GTK print job: the paper with GTK's default margins.
     GtkPaperSize* paper = gtk_paper_size_new_custom("preview", "preview", widthMM, heightMM, GTK_UNIT_MM);
     const PageMargins pageSetup{gtk_paper_size_get_default_left_margin(paper, GTK_UNIT_POINTS),
-                                gtk_paper_size_get_default_top_margin(paper, GTK_UNIT_POINTS)};
+                                gtk_paper_size_get_default_top_margin(paper, GTK_UNIT_POINTS),
+                                gtk_paper_size_get_default_right_margin(paper, GTK_UNIT_POINTS),
+                                gtk_paper_size_get_default_bottom_margin(paper, GTK_UNIT_POINTS)};
     gtk_paper_size_free(paper);
     const wxScopedCharBuffer name = printer.utf8_str();
     return PrintableCorner(pageSetup, QueueMargins(printer.empty() ? nullptr : name.data(), widthMM, heightMM));

@@ -2,6 +2,7 @@
 
 // Where the printable area of a page lies, as GTK and CUPS report it.
 
+#include "print/CardCut.h"
 #include "print/PageMapping.h"
 
 #include <optional>
@@ -13,17 +14,38 @@ class wxConfigBase;
 class wxDC;
 
 // On a page of a GTK print job (`dc` is its printer context, whose origin is the
-// paper's corner): the printable area's corner from GTK's page setup and the hard
-// margins of the printer the job goes to. Nothing for any other context.
+// paper's corner): the printable area's corner, from the hard margins of the printer
+// the job goes to (GTK's page setup where the printer tells none). Nothing for any
+// other context.
 std::optional<PageMargins> PrintJobCorner(wxDC& dc);
+// The same job's paper in points with its printable margins on all four sides.
+std::optional<PaperArea> PrintJobPaper(wxDC& dc);
 
 // For a preview of a `widthMM` x `heightMM` page meant for `printer` (empty: the
 // default printer): GTK's default page-setup margins and that printer's margins.
 PageMargins PreviewCorner(double widthMM, double heightMM, const wxString& printer);
 
 // The margins CUPS reports for that paper on the queue `printer` (null: the default
-// queue); zero when there is no such queue or no scheduler.
-PageMargins QueueMargins(const char* printer, double widthMM, double heightMM);
+// queue); nothing when there is no such queue, paper or scheduler.
+std::optional<PageMargins> QueueMargins(const char* printer, double widthMM, double heightMM);
+
+// Stops the GTK print job `dc` draws for, before anything is sent to the printer.
+void CancelPrintJob(wxDC& dc);
+
+// While it lives, GTK print jobs that show the print dialog are named `name` in the
+// print queue (GTK's default is "<program> job #N").
+class PrintJobName
+{
+public:
+    explicit PrintJobName(const wxString& name);
+    ~PrintJobName();
+    PrintJobName(const PrintJobName&) = delete;
+    PrintJobName& operator=(const PrintJobName&) = delete;
+
+private:
+    unsigned m_signal = 0;
+    unsigned long m_hook = 0;
+};
 
 // The name of the printer a GTK print job (`dc` its printer context) goes to;
 // empty for any other context.

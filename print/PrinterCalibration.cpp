@@ -189,4 +189,24 @@ void SetLastPrinter(wxConfigBase& config, const wxString& printer)
     config.Write(wxString(Group) + "/LastPrinter", printer);
     config.Flush();
 }
+
+PaperTenthsMM LastPaper(wxConfigBase& config)
+{
+    PaperTenthsMM paper{int(config.ReadLong(wxString(Group) + "/LastPaperWidth", 0)),
+                        int(config.ReadLong(wxString(Group) + "/LastPaperHeight", 0))};
+    // Nothing sensible stored: no paper (a metre is far beyond any printer's).
+    if (paper.width <= 0 || paper.height <= 0 || paper.width > 10000 || paper.height > 10000)
+        return {};
+    return paper;
+}
+
+void SetLastPaper(wxConfigBase& config, const PaperTenthsMM& paper)
+{
+    const PaperTenthsMM last = LastPaper(config);
+    if (paper.width <= 0 || paper.height <= 0 || (last.width == paper.width && last.height == paper.height))
+        return;
+    config.Write(wxString(Group) + "/LastPaperWidth", long(paper.width));
+    config.Write(wxString(Group) + "/LastPaperHeight", long(paper.height));
+    config.Flush();
+}
 } // namespace CalibrationStore

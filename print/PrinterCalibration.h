@@ -97,4 +97,14 @@ void Save(wxConfigBase& config, const wxString& printer, const PrinterCalibratio
 // The printer printed to last (empty when none).
 wxString LastPrinter(wxConfigBase& config);
 void SetLastPrinter(wxConfigBase& config, const wxString& printer);
+
+// The paper printed on last, in tenths of a millimetre as wx's paper table counts
+// (0, 0 when none).
+struct PaperTenthsMM
+{
+    int width = 0;
+    int height = 0;
+};
+PaperTenthsMM LastPaper(wxConfigBase& config);
+void SetLastPaper(wxConfigBase& config, const PaperTenthsMM& paper);
 } // namespace CalibrationStore

@@ -32,10 +32,25 @@ SheetPrintout::SheetPrintout(const std::vector<SheetLabel>& labels, const SheetS
 {
 }
 
+std::vector<MyPrintOut::PlacedCard> SheetPrintout::CardsOnPage() const
+{
+    std::vector<PlacedCard> cards;
+    for (int slot = 0; slot < SheetCornerCount; ++slot)
+    {
+        const int index = m_slots[slot];
+        if (index < 0 || index >= int(m_labels.size()) || !m_labels[index].doc)
+            continue;
+        const LabelLayoutInput placed =
+            AtSheetCorner(LabelRenderer::LayoutInput(*m_labels[index].doc), SheetCorners[slot]);
+        cards.push_back({m_labels[index].name, LabelLayout::Compute(placed).card});
+    }
+    return cards;
+}
+
 bool SheetPrintout::OnPrintPage(int)
 {
     wxDC* dc = GetDC();
-    if (!dc)
+    if (!dc || WasCancelled())
         return true;
     MapPointsToPage(*dc);
     DrawSheet(*dc, m_labels, m_slots);

@@ -35,6 +35,7 @@ public:
     SheetPrintout(const std::vector<SheetLabel>& labels, const SheetSlots& slots, const wxString& title);
 
     bool OnPrintPage(int page) override;
+    std::vector<PlacedCard> CardsOnPage() const override;
 
 private:
     std::vector<SheetLabel> m_labels;

@@ -5,6 +5,8 @@ list(APPEND QB_CORE_SOURCES
   print/CardHitTest.cpp
   print/PrinterCalibration.cpp
   print/SheetLayout.cpp
+  print/CardCut.cpp
+  print/PrintShop.cpp
   print/CardFit.cpp
   print/LabelCheck.cpp
 )
@@ -17,4 +19,7 @@ list(APPEND QB_GUI_SOURCES
   print/PrinterCalibrationDialog.cpp
   print/SheetPrintout.cpp
   print/PrintSheetDialog.cpp
+  print/CutCardWarning.cpp
+  print/PrintShopExport.cpp
+  print/PrintShopDialog.cpp
 )

@@ -104,7 +104,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.corvantis.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
-# A font with Japanese glyphs for the Japanese texts, and the framework's own translations.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, wx3.2-i18n")
+# A font with Japanese glyphs for the Japanese texts, the framework's own translations, and
+# Ghostscript for the print-shop export's conversion to CMYK.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, wx3.2-i18n, ghostscript")
 set(CPACK_GENERATOR DEB)
 include(CPack)

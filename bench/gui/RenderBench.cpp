@@ -15,6 +15,7 @@
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
 #include "print/PdfExport.h"
+#include "print/PrintShopExport.h"
 
 #include <gtk/gtk.h>
 #include <memory>
@@ -219,6 +220,40 @@ void BM_ExportPdf(benchmark::State& state)
     wxRemoveFile(pdf);
 }
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Export for Print Shop of the same label: the card alone with 3 mm of bleed (the
+// pictures reach into it) and marks, the boxes set by qpdf, the atomic write; with
+// state.range(0) also Ghostscript's conversion to CMYK.
+void BM_ExportPrintShop(benchmark::State& state)
+{
+    TextEditView* view = LabelWithPictures();
+    PrintShopOptions options;
+    options.cmyk = state.range(0) != 0;
+    if (options.cmyk && GhostscriptProgram().empty())
+    {
+        state.SkipWithError("Ghostscript is not installed");
+        return;
+    }
+    const wxString pdf = wxFileName::CreateTempFileName("qb-bench-shop");
+    for (auto _ : state)
+    {
+        wxString error;
+        if (!ExportForPrintShop(*view->GetLabelDocument(), {}, options, pdf, "bench", &error))
+            state.SkipWithError(error.utf8_str());
+    }
+    state.counters["bytes"] = double(wxFileName::GetSize(pdf).ToDouble());
+    wxRemoveFile(pdf);
+}
+BENCHMARK(BM_ExportPrintShop)->Arg(0)->Arg(1)->ArgName("cmyk")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The problem list the dialog shows, for the same label.
+void BM_CheckForPrintShop(benchmark::State& state)
+{
+    TextEditView* view = LabelWithPictures();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CheckForPrintShop(*view->GetLabelDocument(), {}, PrintShopOptions{}));
+}
+BENCHMARK(BM_CheckForPrintShop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same label with every front and back entry wider than its box, exported with
 // Fit Long Entries off and on.

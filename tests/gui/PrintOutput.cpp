@@ -1,5 +1,6 @@
 #include "tests/gui/PrintOutput.h"
 
+#include "print/CutCardWarning.h"
 #include "print/PdfExport.h"
 #include "tests/gui/GuiTest.h"
 
@@ -58,8 +59,9 @@ bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::stri
     return ok;
 }
 
-GtkPrintDialogAnswer::GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri)
-    : m_printer(printer), m_outputUri(outputUri)
+GtkPrintDialogAnswer::GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri,
+                                           const std::string& paper)
+    : m_printer(printer), m_outputUri(outputUri), m_paper(paper)
 {
     m_source = g_timeout_add(50, reinterpret_cast<GSourceFunc>(&GtkPrintDialogAnswer::Tick), this);
 }
@@ -89,8 +91,19 @@ int GtkPrintDialogAnswer::Tick(void* data)
         gtk_print_settings_set_printer(settings, self->m_printer.c_str());
         if (!self->m_outputUri.empty())
             gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, self->m_outputUri.c_str());
+        GtkPaperSize* paper = self->m_paper.empty() ? nullptr : gtk_paper_size_new(self->m_paper.c_str());
+        if (paper)
+            gtk_print_settings_set_paper_size(settings, paper);
         gtk_print_unix_dialog_set_settings(print, settings);
         g_object_unref(settings);
+        if (paper)
+        {
+            GtkPageSetup* setup = gtk_page_setup_new();
+            gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+            gtk_print_unix_dialog_set_page_setup(print, setup);
+            g_object_unref(setup);
+            gtk_paper_size_free(paper);
+        }
         self->m_settingsGiven = true;
         return G_SOURCE_CONTINUE;
     }
@@ -109,6 +122,16 @@ int GtkPrintDialogAnswer::Tick(void* data)
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
+}
+
+int CutWarningAnswer::Enter(wxDialog* dialog)
+{
+    auto* warning = dynamic_cast<CutCardWarning*>(dialog);
+    if (!warning)
+        return wxID_NONE;
+    messages.push_back(warning->GetMessage());
+    buttons.push_back(warning->GetOKLabel());
+    return m_answer;
 }
 
 wxColour Raster::At(int x, int y) const
@@ -300,6 +323,34 @@ std::vector<int> QueueJobs::Ids() const
     cupsFreeJobs(count, jobs);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+bool QueueJobs::AnyNew(int ms) const
+{
+    return guitest::WaitFor(
+        [&] {
+            for (int id : Ids())
+                if (!std::binary_search(m_before.begin(), m_before.end(), id))
+                    return true;
+            return false;
+        },
+        ms);
+}
+
+std::string QueueJobs::NewTitle() const
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.c_str(), 1, CUPS_WHICHJOBS_ALL);
+    std::string title;
+    int first = 0;
+    for (int i = 0; i < count; ++i)
+        if (!std::binary_search(m_before.begin(), m_before.end(), jobs[i].id) && (first == 0 || jobs[i].id < first))
+        {
+            first = jobs[i].id;
+            title = jobs[i].title ? jobs[i].title : "";
+        }
+    cupsFreeJobs(count, jobs);
+    return title;
 }
 
 bool QueueJobs::TakeNew(const wxString& folder, const wxString& target, std::string* error) const

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include <wx/colour.h>
+#include <wx/defs.h>
+#include <wx/modalhook.h>
 #include <wx/string.h>
 
 class wxImage;
@@ -22,10 +24,12 @@ bool ExportPdf(wxPrintout& printout, const wxString& pdfPath, int dpi, std::stri
 // Answers GTK's own print dialog (the Print command's) when it shows: selects
 // `printer` (for "Print to File" with `outputUri` as the file), waits until GTK
 // has the printer's details, then presses Print. Gives up with Cancel after 30 s.
+// A `paper` (GTK's name, "na_letter") is picked in the dialog as a user would.
 class GtkPrintDialogAnswer
 {
 public:
-    explicit GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri = std::string());
+    explicit GtkPrintDialogAnswer(const std::string& printer, const std::string& outputUri = std::string(),
+                                  const std::string& paper = std::string());
     ~GtkPrintDialogAnswer();
     GtkPrintDialogAnswer(const GtkPrintDialogAnswer&) = delete;
     GtkPrintDialogAnswer& operator=(const GtkPrintDialogAnswer&) = delete;
@@ -38,10 +42,34 @@ private:
 
     std::string m_printer;
     std::string m_outputUri;
+    std::string m_paper;
     unsigned m_source = 0;
     int m_ticks = 0;
     bool m_settingsGiven = false;
     bool m_printed = false;
+};
+
+// While it lives, answers the cut-card warning as a user would: `answer` is wxID_OK
+// ("Print Anyway") or wxID_CANCEL; keeps each warning's text. Other dialogs go on to
+// the hooks registered before it (wxTEST_DIALOG's, the dialogs themselves).
+class CutWarningAnswer : public wxModalDialogHook
+{
+public:
+    explicit CutWarningAnswer(int answer = wxID_OK) : m_answer(answer) { Register(); }
+    ~CutWarningAnswer() override { Unregister(); }
+    CutWarningAnswer(const CutWarningAnswer&) = delete;
+    CutWarningAnswer& operator=(const CutWarningAnswer&) = delete;
+
+    void SetAnswer(int answer) { m_answer = answer; }
+    std::vector<wxString> messages;
+    std::vector<wxString> buttons; // the "go on" button's label of each
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_answer;
 };
 
 // An RGB raster of a PDF's first page, made by pdftoppm.
@@ -134,6 +162,10 @@ public:
     // Waits up to 60 s for cups-pdf to write the first job of this run printed since
     // (in `folder`, named "...-job_<id>.pdf") and moves that PDF to `target`.
     bool TakeNew(const wxString& folder, const wxString& target, std::string* error) const;
+    // A job of this run printed since, waiting up to `ms` for it.
+    bool AnyNew(int ms) const;
+    // The title of the first such job (empty when none).
+    std::string NewTitle() const;
 
 private:
     std::vector<int> Ids() const;

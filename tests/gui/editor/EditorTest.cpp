@@ -80,11 +80,15 @@ TEST_F(EditorTest, EditorMenuBarHasCloseAndCheckItems)
     EXPECT_EQ(pos(wxID_CLOSE_ALL), pos(wxID_CLOSE) + 1);
     for (int id : {10078, 10083, 10074, 10079, 10080, 10081})
         EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
-    for (int id : {int(wxID_CUT), int(wxID_BOLD), 10076, int(wxID_JUSTIFY_RIGHT), 10074, 10090, 10091, 10093})
+    for (int id : {int(wxID_CUT), int(wxID_BOLD), 10076, int(wxID_JUSTIFY_RIGHT), 10074, 10090, 10091, 10093, 10112,
+                   10113})
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
-    // Export as PDF follows Print Preview, Print Sheet follows Export as PDF.
+    // Export as PDF follows Print Preview, then Export for Print Shop, Export as Image
+    // and Print Sheet.
     EXPECT_EQ(pos(10090), pos(wxID_PREVIEW) + 1);
-    EXPECT_EQ(pos(10093), pos(10090) + 1);
+    EXPECT_EQ(pos(10112), pos(10090) + 1);
+    EXPECT_EQ(pos(10113), pos(10112) + 1);
+    EXPECT_EQ(pos(10093), pos(10113) + 1);
     // The main frame shows the active editor's menu bar in place of its own.
     EXPECT_EQ(Frame()->GetActiveChild(), frame);
 }

@@ -6,6 +6,7 @@
 #include "tests/gui/PrintOutput.h"
 
 #include "editor/LabelMenus.h"
+#include "print/CutCardWarning.h"
 #include "print/PrintSheetDialog.h"
 #include "print/PrintableArea.h"
 #include "print/PrinterCalibration.h"
@@ -67,7 +68,8 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<wxGtkPrintDialog*>(dialog))
+        // The cut-card warning goes on to the fixture's answer.
+        if (dynamic_cast<wxGtkPrintDialog*>(dialog) || dynamic_cast<CutCardWarning*>(dialog))
             return wxID_NONE;
         return wxTestingModalHook::Enter(dialog);
     }
@@ -260,6 +262,8 @@ protected:
 
     std::vector<LabelDocument*> labels;
     guitest::TempDir dir;
+    // The right-hand cards reach past the "Margins" queue's printable area: printed anyway.
+    printtest::CutWarningAnswer cutWarnings;
 };
 
 TEST_F(PrintSheetTest, DialogStartsFromTheLabelsCornersAndOffersNormalLabelsOnly)
@@ -398,6 +402,17 @@ TEST_F(PrintSheetTest, PrintedSheetPutsEveryCardAtThePrintableCornerAndAppliesTh
     const wxString lastPrinter = CalibrationStore::LastPrinter(*wxGetApp().GetConfig());
     const wxString plain = PrintSheetToQueue("plain");
     ASSERT_TRUE(wxFileExists(plain));
+    // The right-hand cards reach 16.7 pt past the queue's printable area (18 + 576 against
+    // 595.28 - 18): one warning names both, each with its edge.
+    ASSERT_EQ(cutWarnings.messages.size(), 1u);
+    const wxString warning = cutWarnings.messages[0];
+    EXPECT_TRUE(warning.StartsWith("The printer would cut some cards:")) << warning;
+    EXPECT_EQ(warning.Freq('\n'), 6) << warning;
+    for (int corner : {1, 3})
+        EXPECT_TRUE(warning.Contains(labels[corner]->GetUserReadableName() +
+                                     "\nright edge: 5.9 mm (17 pt) beyond the printable area"))
+            << warning;
+    EXPECT_FALSE(warning.Contains(labels[0]->GetUserReadableName() + "\n")) << warning;
     const std::vector<Box> uncalibrated = Outlines(plain, QueueLeft, QueueTop, 576);
     for (int corner = 0; corner < int(uncalibrated.size()); ++corner)
     {
@@ -532,4 +547,42 @@ TEST_F(PrintSheetTest, SheetGoesToThePrintSetupsPrinterElseTheLastElseTheDefault
         EXPECT_EQ(dialog.Printer(), c.expected);
     }
     SetLastPrinter(lastPrinter);
+}
+
+// One label in two corners of the sheet: its picture is in the exported PDF once,
+// drawn twice.
+TEST_F(PrintSheetTest, ExportedSheetKeepsAPictureSharedByTwoCardsOnce)
+{
+    wxImage picture(300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            picture.SetRGB(x, y, x * 255 / 300, y * 255 / 200, 128);
+    LabelSetup::Picture(doc, SlotFront, picture);
+    LabelSetup::Layout(doc, [](LayoutOptions& l) { l.topLeft = true; });
+    const wxString pdf = dir.File("shared.pdf");
+    wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A4);
+    wxTEST_DIALOG(guitest::Command(guitest::EditorOf(doc), Cmd::PrintSheet),
+                  AnswerSheet([](PrintSheetDialog* dialog) {
+                      Choose(dialog, SheetCorner::BottomLeft, 1);
+                      EXPECT_EQ(dialog->Slots(), (SheetSlots{0, NoSheetLabel, 0, NoSheetLabel}));
+                      dialog->ExportSheet();
+                  }),
+                  guitest::AnswerFileDialog(pdf));
+    ASSERT_TRUE(wxFileExists(pdf));
+    wxArrayString lines, errors;
+    wxExecute("pdfimages -list '" + pdf + "'", lines, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    std::set<wxString> objects;
+    int drawn = 0;
+    for (size_t i = 2; i < lines.size(); ++i)
+    {
+        wxArrayString columns = wxSplit(lines[i], ' ');
+        columns.erase(std::remove(columns.begin(), columns.end(), wxString()), columns.end());
+        if (columns.size() > 11 && columns[2] == "image")
+        {
+            ++drawn;
+            objects.insert(columns[10] + " " + columns[11]);
+        }
+    }
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(objects.size(), 1u);
 }

@@ -9,15 +9,18 @@
 #include "label/LabelFile.h"
 #include "label/SafeFile.h"
 #include "print/LabelRenderer.h"
+#include "print/CalibrationPrintout.h"
 #include "print/MyPrintOut.h"
 #include "print/PrinterCalibration.h"
 
 #include <cstdlib>
+#include <functional>
 #include <cups/cups.h>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <wx/confbase.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -29,6 +32,11 @@
 #include <wx/utils.h>
 
 using printtest::Box;
+
+namespace
+{
+printtest::Raster PreviewPage(wxPreviewFrame& window, int width, double* paperWidth, double* paperHeight);
+}
 
 namespace
 {
@@ -44,6 +52,17 @@ constexpr double ExportTop = 18;
 const char* const MarginsQueue = "Margins";
 constexpr double QueueLeft = 18;
 constexpr double QueueTop = 36;
+// The "Narrow" queue prints A4 from 12, 24 pt and US Letter from 14, 20 pt: nearer
+// the edges than GTK's default page setup (18 pt), as most laser printers.
+const char* const NarrowQueue = "Narrow";
+struct NarrowPaper
+{
+    const char* name;
+    wxPaperSize id;
+    double width, height, left, top;
+};
+const NarrowPaper NarrowPapers[] = {{"A4", wxPAPER_A4, 595.28, 841.89, 12, 24},
+                                    {"Letter", wxPAPER_LETTER, 612, 792, 14, 20}};
 
 struct Placement
 {
@@ -118,6 +137,14 @@ const printtest::Word* FindWord(const std::vector<printtest::Word>& words, const
         GTEST_SKIP() << "no CUPS queue \"" << MarginsQueue << "\" (.ci/start-cups.sh sets it up, as root)";      \
     }
 
+#define REQUIRE_NARROW_QUEUE()                                                                                   \
+    if (!HaveNarrowQueue())                                                                                      \
+    {                                                                                                            \
+        if (const char* require = std::getenv("QB_REQUIRE_CUPS"); require && std::string(require) == "1")         \
+            FAIL() << "no CUPS queue \"" << NarrowQueue << "\" (.ci/start-cups.sh sets it up, as root)";         \
+        GTEST_SKIP() << "no CUPS queue \"" << NarrowQueue << "\" (.ci/start-cups.sh sets it up, as root)";       \
+    }
+
 class PrintTest : public EditorTest
 {
 protected:
@@ -181,13 +208,36 @@ protected:
         return TakeQueueJob(before, name);
     }
 
+    // The same on the "Narrow" queue on `paper`, through wxPrinter without its dialog.
+    wxString PrintToNarrowQueue(const wxString& name, wxPaperSize paper, wxPrintout* printout = nullptr)
+    {
+        const printtest::QueueJobs before(NarrowQueue);
+        std::unique_ptr<wxPrintout> own(printout ? nullptr : View()->OnCreatePrintout());
+        wxPrintDialogData data;
+        data.GetPrintData().SetPrinterName(NarrowQueue);
+        data.GetPrintData().SetPaperId(paper);
+        wxPrinter printer(&data);
+        EXPECT_TRUE(printer.Print(nullptr, printout ? printout : own.get(), false))
+            << "error " << wxPrinter::GetLastError();
+        return TakeQueueJob(before, name, "/var/spool/cups-pdf/Narrow");
+    }
+
+    static bool HaveNarrowQueue()
+    {
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, NarrowQueue, nullptr);
+        if (dest)
+            cupsFreeDests(1, dest);
+        return dest != nullptr;
+    }
+
     // cups-pdf writes a job's PDF a moment after printing: waits for this run's job
     // and moves it into the test's folder.
-    wxString TakeQueueJob(const printtest::QueueJobs& before, const wxString& name)
+    wxString TakeQueueJob(const printtest::QueueJobs& before, const wxString& name,
+                          const wxString& folder = wxString())
     {
         const wxString mine = dir.File(name + ".pdf");
         std::string error;
-        const bool taken = before.TakeNew(QueueFolder(), mine, &error);
+        const bool taken = before.TakeNew(folder.empty() ? QueueFolder() : folder, mine, &error);
         EXPECT_TRUE(taken) << error;
         return taken ? mine : wxString();
     }
@@ -201,6 +251,8 @@ protected:
     }
 
     guitest::TempDir dir;
+    // Cards that reach past a queue's printable area are printed anyway.
+    printtest::CutWarningAnswer cutWarnings;
 };
 
 TEST_F(PrintTest, CardPrintsAtItsRealSizeInItsCorner)
@@ -488,6 +540,204 @@ TEST_F(PrintTest, PrintedOnAQueueWithMarginsTheCardStartsAtThePrintableArea)
         EXPECT_NEAR(outline.Width() + 1, c.width, 1.0);
         EXPECT_NEAR(outline.Height() + 1, c.height, 1.0);
     }
+}
+
+// Every size and position, on both papers, lands at the printer's own printable
+// corner plus (X0, Y0), not at GTK's default page-setup margin of a quarter inch.
+TEST_F(PrintTest, OnANarrowMarginPrinterEveryCardStartsAtThePrintersCorner)
+{
+    REQUIRE_NARROW_QUEUE();
+    const Placement placements[] = {
+        {},
+        {false, false, true},
+        {false, false, false, true},
+        {false, false, false, false, true},
+        {false, false, false, false, false, true},
+        {true},
+        {true, false, true},
+        {true, false, false, true},
+        {true, false, false, false, true},
+        {true, false, false, false, false, true},
+        {false, true},
+    };
+    SetEntry(Entry::FrontLeft(0), "Side A");
+    int n = 0;
+    for (const NarrowPaper& paper : NarrowPapers)
+        for (const Placement& placement : placements)
+        {
+            Place(placement);
+            const LayoutRect card = Layout().card;
+            SCOPED_TRACE(wxString::Format("%s, card at %d, %d, %d x %d", paper.name, card.x, card.y, card.width,
+                                          card.height));
+            const wxString pdf = PrintToNarrowQueue(wxString::Format("narrow%d", n++), paper.id);
+            ASSERT_FALSE(pdf.empty());
+            double pageWidth = 0, pageHeight = 0;
+            ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
+            EXPECT_NEAR(pageWidth, paper.width, 1.0);
+            EXPECT_NEAR(pageHeight, paper.height, 1.0);
+            Box outline;
+            ASSERT_TRUE(printtest::FindOutline(printtest::Rasterize(pdf, 288), 200, &outline));
+            EXPECT_NEAR(outline.left, paper.left + card.x, 0.5);
+            EXPECT_NEAR(outline.top, paper.top + card.y, 0.5);
+            EXPECT_NEAR(outline.Width() + 1, card.width, 0.5);
+            if (paper.top + card.y + card.height <= paper.height)
+            {
+                EXPECT_NEAR(outline.Height() + 1, card.height, 0.5);
+            }
+        }
+}
+
+// Through the Print command and GTK's dialog, the paper left at its default: the card
+// at the printer's corner (A4 used to land 6 pt right of it), the job named after the label.
+TEST_F(PrintTest, PrintCommandOnANarrowMarginPrinterUsesItsCornerAndNamesTheJob)
+{
+    REQUIRE_NARROW_QUEUE();
+    Place({false, false, true}); // top-left: 0, 72
+    const printtest::QueueJobs before(NarrowQueue);
+    {
+        printtest::GtkPrintDialogAnswer answer(NarrowQueue);
+        guitest::Command(guitest::Frame(), wxID_PRINT);
+        ASSERT_TRUE(answer.Printed());
+    }
+    EXPECT_EQ(before.NewTitle(), doc->GetUserReadableName().utf8_string());
+    const wxString pdf = TakeQueueJob(before, "command-narrow", "/var/spool/cups-pdf/Narrow");
+    ASSERT_FALSE(pdf.empty());
+    double pageWidth = 0, pageHeight = 0;
+    ASSERT_TRUE(printtest::PageSize(pdf, &pageWidth, &pageHeight));
+    const NarrowPaper& paper = pageWidth > 600 ? NarrowPapers[1] : NarrowPapers[0];
+    Box outline;
+    ASSERT_TRUE(printtest::FindOutline(printtest::Rasterize(pdf, 288), 200, &outline));
+    EXPECT_NEAR(outline.left, paper.left, 0.5);
+    EXPECT_NEAR(outline.top, paper.top + 72, 0.5);
+}
+
+// A card the printer would cut is not printed without a word: the warning says which
+// edge and by how much; Cancel prints nothing, Print Anyway prints it.
+TEST_F(PrintTest, CardThePrinterWouldCutIsPrintedOnlyAfterTheWarning)
+{
+    REQUIRE_NARROW_QUEUE();
+    SetEntry(Entry::FrontLeft(0), "Side A");
+    // Top-right on A4: 12 + 576 = 588 against 583.28.
+    Place({false, false, false, true});
+    cutWarnings.SetAnswer(wxID_CANCEL);
+    {
+        const printtest::QueueJobs before(NarrowQueue);
+        std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+        wxPrintDialogData data;
+        data.GetPrintData().SetPrinterName(NarrowQueue);
+        data.GetPrintData().SetPaperId(wxPAPER_A4);
+        wxPrinter printer(&data);
+        printer.Print(nullptr, printout.get(), false);
+        ASSERT_EQ(cutWarnings.messages.size(), 1u);
+        EXPECT_EQ(cutWarnings.messages[0],
+                  "The printer would cut the card:\n\nright edge: 1.7 mm (5 pt) beyond the printable area");
+        EXPECT_EQ(cutWarnings.buttons[0], "Print Anyway");
+        EXPECT_TRUE(wxDynamicCast(printout.get(), MyPrintOut)->WasCancelled());
+        EXPECT_FALSE(before.AnyNew(3000)) << "a cancelled card reached the queue";
+    }
+
+    // Full sheet at the bottom: 24 + 432 + 404 = 860, off the A4 paper.
+    cutWarnings.SetAnswer(wxID_OK);
+    Place({true, false, false, false, true});
+    const wxString pdf = PrintToNarrowQueue("cut-anyway", wxPAPER_A4);
+    ASSERT_EQ(cutWarnings.messages.size(), 2u);
+    EXPECT_EQ(cutWarnings.messages[1], "The printer would cut the card:\n\nbottom edge: 14.9 mm (43 pt) beyond the "
+                                       "printable area, off the paper");
+    ASSERT_FALSE(pdf.empty());
+    Box outline;
+    ASSERT_TRUE(printtest::FindOutline(printtest::Rasterize(pdf, 144), 200, &outline));
+    EXPECT_NEAR(outline.left, 12, 1.0);
+
+    // Top-right fits US Letter (14 + 576 = 590 against 598): no warning.
+    Place({false, false, false, true});
+    EXPECT_FALSE(PrintToNarrowQueue("letter-fits", wxPAPER_LETTER).empty());
+    EXPECT_EQ(cutWarnings.messages.size(), 2u);
+}
+
+// The calibration page is drawn from the corner the cards are: its cross lies 20 mm
+// across and 145 mm down from the printer's printable corner.
+TEST_F(PrintTest, CalibrationPageCrossStartsFromThePrintersCorner)
+{
+    REQUIRE_NARROW_QUEUE();
+    CalibrationPrintout page;
+    const wxString pdf = PrintToNarrowQueue("calibration", wxPAPER_A4, &page);
+    ASSERT_FALSE(pdf.empty());
+    const printtest::Raster raster = printtest::Rasterize(pdf, 576);
+    ASSERT_TRUE(raster.IsOk());
+    const double p = raster.pixelsPerPoint, mm = 72 / 25.4;
+    const double left = 12, top = 24;
+    // Darkness-weighted centre of the cross's arms, each away from the other and the rulers.
+    auto darkness = [&](int x, int y) {
+        const wxColour c = raster.At(x, y);
+        return 1.0 - (c.Red() + c.Green() + c.Blue()) / 765.0;
+    };
+    double sum = 0, moment = 0;
+    for (int y = int((top + 139 * mm) * p); y < int((top + 143 * mm) * p); ++y)
+        for (int x = int((left + 14 * mm) * p); x < int((left + 26 * mm) * p); ++x)
+        {
+            sum += darkness(x, y);
+            moment += darkness(x, y) * (x + 0.5);
+        }
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(moment / sum / p, left + 20 * mm, 0.5);
+    sum = moment = 0;
+    for (int x = int((left + 13 * mm) * p); x < int((left + 17 * mm) * p); ++x)
+        for (int y = int((top + 140 * mm) * p); y < int((top + 150 * mm) * p); ++y)
+        {
+            sum += darkness(x, y);
+            moment += darkness(x, y) * (y + 0.5);
+        }
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(moment / sum / p, top + 145 * mm, 0.5);
+}
+
+// After a print on US Letter the preview shows US Letter, with the card where it printed.
+TEST_F(PrintTest, PreviewAfterALetterPrintShowsLetter)
+{
+    REQUIRE_NARROW_QUEUE();
+    Place({false, false, true}); // top-left: 0, 72
+    // The tests after this one print on the paper they were set up with.
+    wxPrintData& setup = wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData();
+    const wxPaperSize setUpPaper = setup.GetPaperId();
+    const CalibrationStore::PaperTenthsMM lastPaper = CalibrationStore::LastPaper(*wxGetApp().GetConfig());
+    struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        setup.SetPaperId(setUpPaper);
+        wxGetApp().GetConfig()->DeleteEntry(wxString(CalibrationStore::Group) + "/LastPaperWidth");
+        wxGetApp().GetConfig()->DeleteEntry(wxString(CalibrationStore::Group) + "/LastPaperHeight");
+        CalibrationStore::SetLastPaper(*wxGetApp().GetConfig(), lastPaper);
+    }};
+    const printtest::QueueJobs before(NarrowQueue);
+    {
+        printtest::GtkPrintDialogAnswer answer(NarrowQueue, "", "na_letter");
+        guitest::Command(guitest::Frame(), wxID_PRINT);
+        ASSERT_TRUE(answer.Printed());
+    }
+    const wxString pdf = TakeQueueJob(before, "letter", "/var/spool/cups-pdf/Narrow");
+    ASSERT_FALSE(pdf.empty());
+    double printedWidth = 0, printedHeight = 0;
+    ASSERT_TRUE(printtest::PageSize(pdf, &printedWidth, &printedHeight));
+    ASSERT_NEAR(printedWidth, 612, 1.0);
+    ASSERT_NEAR(printedHeight, 792, 1.0);
+
+    guitest::Command(guitest::Frame(), wxID_PREVIEW);
+    ASSERT_TRUE(guitest::WaitFor([] { return FindTopLevel("Print Preview") != nullptr; }));
+    auto* window = wxDynamicCast(FindTopLevel("Print Preview"), wxPreviewFrame);
+    ASSERT_NE(window, nullptr);
+    double paperWidth = 0, paperHeight = 0;
+    const printtest::Raster page = PreviewPage(*window, 1600, &paperWidth, &paperHeight);
+    window->Close(true);
+    guitest::WaitFor([] { return FindTopLevel("Print Preview") == nullptr; });
+    ASSERT_TRUE(page.IsOk());
+    EXPECT_NEAR(paperWidth, 612, 1.0);
+    EXPECT_NEAR(paperHeight, 792, 1.0);
+    Box shown;
+    ASSERT_TRUE(printtest::FindOutline(page, 200, &shown));
+    EXPECT_NEAR(shown.left, 14, 1.0);
+    EXPECT_NEAR(shown.top, 20 + 72, 1.0);
 }
 
 TEST_F(PrintTest, PrintCommandPlacesTheCardInTheChosenPrintersPrintableArea)

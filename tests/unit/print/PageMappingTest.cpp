@@ -83,18 +83,23 @@ TEST(PageMapping, CardCornerLandsAtPrintableCornerPlusItsPosition)
     EXPECT_NEAR((m.deviceOriginY + 72 * m.scaleY) / pixelsPerPoint, 108.0, 0.5 / pixelsPerPoint);
 }
 
-TEST(PageMapping, PrintableCornerIsInsideBothPageSetupAndPrinterMargins)
+TEST(PageMapping, PrintableCornerIsThePrintersWheneverItIsKnown)
 {
     struct Case
     {
         const char* name;
-        PageMargins pageSetup, printer, expected;
+        PageMargins pageSetup;
+        std::optional<PageMargins> printer;
+        PageMargins expected;
     } cases[] = {
-        {"printer reaches further than GTK's page", {18, 18}, {18, 36}, {18, 36}},
-        {"page setup inside the printer's reach", {36, 40}, {18, 36}, {36, 40}},
-        {"no printer margins known", {18, 18}, {0, 0}, {18, 18}},
-        {"borderless", {0, 0}, {0, 0}, {0, 0}},
-        {"a negative margin is no margin", {-5, 10}, {0, -3}, {0, 10}},
+        {"printer's margins deeper than GTK's page", {18, 18}, PageMargins{18, 36}, {18, 36}},
+        // A narrow-margin laser printer under GTK's default quarter inch: its own corner.
+        {"printer reaches nearer the edge than GTK's default", {18, 18}, PageMargins{12, 24}, {12, 24}},
+        {"Letter on the same kind of printer", {18, 18}, PageMargins{14, 20}, {14, 20}},
+        {"no printer margins known: GTK's page setup", {18, 18}, std::nullopt, {18, 18}},
+        {"borderless printer", {18, 18}, PageMargins{0, 0}, {0, 0}},
+        {"a negative margin is no margin", {-5, 10}, PageMargins{0, -3}, {0, 0}},
+        {"negative page setup without a printer", {-5, 10}, std::nullopt, {0, 10}},
     };
     for (const Case& c : cases)
     {
