@@ -20,9 +20,10 @@ public:
 private:
     void Apply(const LayoutOptions& layout) override
     {
+        const bool wasCropping = m_doc->GetLayout().cropPictures;
         m_doc->SetLayout(layout, StepKey());
         // Without the option the pictures are drawn whole again.
-        if (!layout.cropPictures)
+        if (wasCropping && !layout.cropPictures)
             m_doc->LoadWholePictures(StepKey());
         if (wxView* view = m_doc->GetFirstView())
             view->OnUpdate(nullptr, nullptr);

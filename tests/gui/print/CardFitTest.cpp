@@ -4,10 +4,10 @@
 
 #include "tests/gui/EditorFixture.h"
 #include "tests/gui/PrintOutput.h"
+#include "tests/support/CaptureLog.h"
 #include "tests/support/LabelSetup.h"
 
 #include "label/LabelFile.h"
-#include "label/LabelHistory.h"
 #include "editor/LabelMenus.h"
 #include "pictures/PictureFile.h"
 #include "print/CardFit.h"
@@ -301,6 +301,23 @@ TEST_F(CardFitTest, AnOpenedLabelHoldsOnlyTheKeptPartOfItsPicture)
     guitest::Command(editor, wxID_REDO);
     EXPECT_FALSE(cropped->GetLayout().cropPictures);
     EXPECT_GT(squareAspect(cropped, "redone"), 1.5);
+
+    // A picture whose file is gone by then keeps its part, and the user is told.
+    ASSERT_TRUE(wxCopyFile(dir.File("portrait.png"), dir.File("going.png")));
+    record.imagePath[SlotFront] = dir.File("going.png");
+    guitest::WriteFile(dir.File("going.lbl"), WriteLabelXml(record, dir.Path(), "4", "notice", nullptr));
+    LabelDocument* going = open("going.lbl");
+    ASSERT_NE(going, nullptr);
+    ASSERT_TRUE(going->IsPictureCropped(SlotFront));
+    const wxSize part = going->GetContent().image[SlotFront].GetSize();
+    ASSERT_TRUE(wxRemoveFile(dir.File("going.png")));
+    CaptureLog log;
+    editor = guitest::EditorOf(going);
+    toggle(false);
+    EXPECT_FALSE(going->GetLayout().cropPictures);
+    EXPECT_EQ(going->GetContent().image[SlotFront].GetSize(), part);
+    EXPECT_TRUE(going->IsPictureCropped(SlotFront));
+    EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
 }
 
 TEST_F(CardFitTest, TheFooterIsLeftOffAndNothingElseChanges)
