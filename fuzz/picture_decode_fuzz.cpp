@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const wxSize target(data[0] * 16, data[1] * 16);
+    // An odd second byte asks for the centre only, between 2:3 and 3:2.
+    const PictureCrop crop = (data[1] & 1) ? PictureCrop{{2, 3}, {3, 2}} : PictureCrop();
     const int fd = memfd_create("picture", MFD_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0; // examined only
         }
         lseek(fd, 0, SEEK_SET);
-        answer = DecodePictureFile(fd, target, &picture);
+        answer = DecodePictureFile(fd, target, &picture, 1, crop);
     }
     close(fd);
     Check((answer.kind == PictureAnswer::Kind::Picture) == IsValidPicture(picture));

@@ -20,7 +20,11 @@ public:
 private:
     void Apply(const LayoutOptions& layout) override
     {
+        const bool wasCropping = m_doc->GetLayout().cropPictures;
         m_doc->SetLayout(layout, StepKey());
+        // Without the option the pictures are drawn whole again.
+        if (wasCropping && !layout.cropPictures)
+            m_doc->LoadWholePictures(StepKey());
         if (wxView* view = m_doc->GetFirstView())
             view->OnUpdate(nullptr, nullptr);
     }
@@ -155,6 +159,8 @@ void LabelDocument::ChangeLayout(const LayoutOptions& after, const wxString& nam
 
 void LabelDocument::SetPicture(ImageSlot slot, const wxString& path, const wxImage& image, const UndoStepKey&)
 {
+    if (!image.IsSameAs(m_content.image[slot]))
+        m_pictureCropped[slot] = false;
     m_content.imagePath[slot] = path;
     m_content.image[slot] = image;
 }

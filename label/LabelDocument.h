@@ -93,6 +93,12 @@ public:
     // of its own. Views are not told; the step updates them when it is done.
     void SetLayout(const LayoutOptions& layout, const UndoStepKey&) { m_layout = layout; }
     void SetPicture(ImageSlot slot, const wxString& path, const wxImage& image, const UndoStepKey&);
+    // Whether the slot holds only the part of its picture that Keep Picture Proportions
+    // draws (as a label opened with the option loads it).
+    bool IsPictureCropped(ImageSlot slot) const { return m_pictureCropped[slot]; }
+    // Loads again, whole, the pictures held cropped, for a label without Keep Picture
+    // Proportions. One that no longer loads keeps its part, and the loader says why.
+    void LoadWholePictures(const UndoStepKey&);
 
 private:
     void FollowHistory();
@@ -109,6 +115,7 @@ private:
 
     LabelContent m_content;
     LayoutOptions m_layout;
+    std::array<bool, SlotCount> m_pictureCropped{};
 
     unsigned long m_changeCount = 0;
     long long m_lastChangeMs = 0;

@@ -24,6 +24,8 @@ wxString FolderOf(const wxString& path)
 }
 
 // All pictures of a label at once, each to be held at the size its slot can print.
+// With Keep Picture Proportions only the part of each picture that can be drawn is
+// decoded and held.
 std::vector<PictureRequest> PictureRequests(const LabelRecord& record, std::vector<int>* slots)
 {
     std::vector<PictureRequest> requests;
@@ -31,7 +33,9 @@ std::vector<PictureRequest> PictureRequests(const LabelRecord& record, std::vect
     {
         if (record.imagePath[slot].empty())
             continue;
-        requests.push_back({record.imagePath[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+        const auto s = static_cast<ImageSlot>(slot);
+        requests.push_back({record.imagePath[slot], LabelLayout::PictureTarget(s),
+                            record.layout.cropPictures ? LabelLayout::KeptProportions(s) : PictureCrop()});
         slots->push_back(slot);
     }
     return requests;
@@ -213,16 +217,40 @@ bool LabelDocument::OnOpenDocument(const wxString& filename)
     // cannot be read (or is far too large) leaves its slot empty, and the loader says why.
     std::vector<wxImage> pictures;
     opening->pictures->Finish(pictures);
+    m_pictureCropped.fill(false);
     for (size_t i = 0; i < opening->slots.size(); ++i)
     {
         m_content.imagePath[opening->slots[i]] = record.imagePath[opening->slots[i]];
         m_content.image[opening->slots[i]] = pictures[i];
+        m_pictureCropped[opening->slots[i]] = record.layout.cropPictures && IsValidPicture(pictures[i]);
     }
     UpdateAllViews();
     SetDocumentSaved(true);
     m_diskStamp = StampOfFile(filename);
     SetMainStatusText(excess ? _("Excess information was ignored.") : wxString(), 1);
     return true;
+}
+
+void LabelDocument::LoadWholePictures(const UndoStepKey&)
+{
+    std::vector<PictureRequest> requests;
+    std::vector<int> slots;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (m_pictureCropped[slot] && !m_content.imagePath[slot].empty())
+        {
+            requests.push_back({m_content.imagePath[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+            slots.push_back(slot);
+        }
+    if (requests.empty())
+        return;
+    std::vector<wxImage> pictures;
+    const std::vector<bool> loaded = LoadBackgroundPictures(requests, pictures);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (loaded[i])
+        {
+            m_content.image[slots[i]] = pictures[i];
+            m_pictureCropped[slots[i]] = false;
+        }
 }
 
 bool LabelDocument::OpenRecovered(const wxString& snapshotPath, const RecoveryInfo& info)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <sys/mman.h>
@@ -79,10 +80,10 @@ public:
 
     // Target rows firstRow .. endRow - 1 into `held`; an empty `held` is first made the
     // whole held picture.
-    bool Decode(const wxSize& target, int firstRow, int endRow, RgbPixels* held);
+    bool Decode(const wxSize& target, const PictureCrop& crop, int firstRow, int endRow, RgbPixels* held);
 
 private:
-    bool Steps(const wxSize& target, int firstRow, int endRow, RgbPixels* held);
+    bool Steps(const wxSize& target, const PictureCrop& crop, int firstRow, int endRow, RgbPixels* held);
     bool ReadRows(int sourceFirst, int sourceEnd, RgbPixels* held);
 
     std::FILE* m_file;
@@ -90,20 +91,26 @@ private:
     DecodeErrors m_errors{};
     bool m_created = false;
     wxSize m_decoded, m_held;
+    // The part of the decoded picture that is kept; the decoder's rows start
+    // m_skipColumns left of it and are m_rowWidth pixels wide.
+    wxRect m_keep;
+    int m_skipColumns = 0, m_rowWidth = 0;
     std::optional<AreaReducer> m_reducer;
     std::vector<unsigned char> m_rows;
 };
 
-bool JpegFileDecoder::Decode(const wxSize& target, int firstRow, int endRow, RgbPixels* held)
+bool JpegFileDecoder::Decode(const wxSize& target, const PictureCrop& crop, int firstRow, int endRow,
+                             RgbPixels* held)
 {
     // The library's errors jump back here, past the frames of the steps, which hold
     // nothing that needs destroying.
     if (setjmp(m_errors.escape) != 0)
         return false;
-    return Steps(target, firstRow, endRow, held);
+    return Steps(target, crop, firstRow, endRow, held);
 }
 
-bool JpegFileDecoder::Steps(const wxSize& target, int firstRow, int endRow, RgbPixels* held)
+bool JpegFileDecoder::Steps(const wxSize& target, const PictureCrop& crop, int firstRow, int endRow,
+                            RgbPixels* held)
 {
     jpeg_create_decompress(&m_info);
     m_created = true;
@@ -115,13 +122,17 @@ bool JpegFileDecoder::Steps(const wxSize& target, int firstRow, int endRow, RgbP
         original.y <= 0 || static_cast<long long>(original.x) * original.y > MaxBackgroundPixels)
         return false;
 
-    m_held = HeldPictureSize(original, target);
-    m_info.scale_num = static_cast<unsigned>(JpegScaleEighths(original, m_held));
+    m_held = HeldPictureSize(KeptPicturePart(original, crop).GetSize(), target);
+    const int eighths = KeptScaleEighths(original, crop, m_held);
+    m_info.scale_num = static_cast<unsigned>(eighths);
     m_info.scale_denom = 8;
     m_info.out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(&m_info);
     m_decoded = wxSize(static_cast<int>(m_info.output_width), static_cast<int>(m_info.output_height));
-    if (m_info.output_components != 3 || m_decoded != JpegDecodeSize(original, m_held))
+    if (m_info.output_components != 3 || m_decoded != ScaledSize(original, eighths))
+        return false;
+    m_keep = KeptPicturePart(m_decoded, crop);
+    if (m_keep.width < m_held.x || m_keep.height < m_held.y)
         return false;
     if (!held->Data() && !held->Allocate(m_held))
         return false;
@@ -130,15 +141,27 @@ bool JpegFileDecoder::Steps(const wxSize& target, int firstRow, int endRow, RgbP
         return false;
 
     int sourceFirst = firstRow, sourceEnd = endRow;
-    if (m_decoded != m_held)
+    if (m_keep.GetSize() != m_held)
     {
-        m_reducer.emplace(m_decoded, 3, held->Data(), m_held, firstRow, endRow);
-        m_rows.resize(size_t(m_decoded.x) * 3 * RowBatch);
+        m_reducer.emplace(m_keep.GetSize(), 3, held->Data(), m_held, firstRow, endRow);
         sourceFirst = m_reducer->FirstSourceRow();
         sourceEnd = m_reducer->EndSourceRow();
     }
     jpeg_start_decompress(&m_info);
-    if (!ReadRows(sourceFirst, sourceEnd, held))
+    m_rowWidth = m_decoded.x;
+    if (m_keep.width < m_decoded.x)
+    {
+        // Only the columns kept are decoded; the decoder widens them to whole blocks.
+        JDIMENSION x = JDIMENSION(m_keep.x), width = JDIMENSION(m_keep.width);
+        jpeg_crop_scanline(&m_info, &x, &width);
+        m_skipColumns = m_keep.x - int(x);
+        m_rowWidth = int(m_info.output_width);
+        if (m_skipColumns < 0 || m_skipColumns + m_keep.width > m_rowWidth)
+            return false;
+    }
+    if (m_reducer || m_keep.width < m_decoded.x)
+        m_rows.resize(size_t(m_rowWidth) * 3 * RowBatch);
+    if (!ReadRows(m_keep.y + sourceFirst, m_keep.y + sourceEnd, held))
         return false;
     // A band that ends early leaves the rest of the file unread.
     if (m_info.output_scanline < m_info.output_height)
@@ -154,22 +177,29 @@ bool JpegFileDecoder::ReadRows(int sourceFirst, int sourceEnd, RgbPixels* held)
     while (m_info.output_scanline < JDIMENSION(sourceFirst))
         if (jpeg_skip_scanlines(&m_info, JDIMENSION(sourceFirst) - m_info.output_scanline) == 0)
             return false;
-    const size_t rowBytes = size_t(m_decoded.x) * 3;
+    const size_t rowBytes = size_t(m_rowWidth) * 3;
+    const size_t keptBytes = size_t(m_keep.width) * 3;
+    const size_t skipBytes = size_t(m_skipColumns) * 3;
     JSAMPROW rows[RowBatch];
     while (m_info.output_scanline < JDIMENSION(sourceEnd))
     {
         const JDIMENSION at = m_info.output_scanline;
-        // Without a reduction, rows are decoded straight into the held picture.
-        unsigned char* into = m_reducer ? m_rows.data() : held->Data() + at * rowBytes;
+        // Rows decoded whole and held unreduced go straight into the held picture.
+        unsigned char* into = m_rows.empty() ? held->Data() + (at - JDIMENSION(m_keep.y)) * rowBytes : m_rows.data();
         for (int r = 0; r < RowBatch; ++r)
             rows[r] = into + r * rowBytes;
         const JDIMENSION wanted = std::min<JDIMENSION>(RowBatch, JDIMENSION(sourceEnd) - at);
         const JDIMENSION got = jpeg_read_scanlines(&m_info, rows, wanted);
         if (got == 0)
             return false; // suspended: the file ended early
-        if (m_reducer)
-            for (JDIMENSION r = 0; r < got; ++r)
-                m_reducer->AddRow(rows[r]);
+        for (JDIMENSION r = 0; r < got; ++r)
+        {
+            if (m_reducer)
+                m_reducer->AddRow(rows[r] + skipBytes);
+            else if (!m_rows.empty())
+                std::memcpy(held->Data() + (at + r - JDIMENSION(m_keep.y)) * keptBytes, rows[r] + skipBytes,
+                            keptBytes);
+        }
     }
     return true;
 }
@@ -230,7 +260,18 @@ wxSize JpegDecodeSize(const wxSize& original, const wxSize& atLeast)
     return ScaledSize(original, JpegScaleEighths(original, atLeast));
 }
 
-bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels* pixels)
+int KeptScaleEighths(const wxSize& original, const PictureCrop& crop, const wxSize& atLeast)
+{
+    for (int eighths : {1, 2, 4})
+    {
+        const wxSize kept = KeptPicturePart(ScaledSize(original, eighths), crop).GetSize();
+        if (kept.x >= atLeast.x && kept.y >= atLeast.y)
+            return eighths;
+    }
+    return 8;
+}
+
+bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels* pixels, const PictureCrop& crop)
 {
     *pixels = RgbPixels();
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -238,13 +279,14 @@ bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels
         return false;
     RgbPixels held;
     JpegFileDecoder decoder(file);
-    if (!decoder.Decode(target, 0, std::numeric_limits<int>::max(), &held))
+    if (!decoder.Decode(target, crop, 0, std::numeric_limits<int>::max(), &held))
         return false;
     *pixels = std::move(held);
     return true;
 }
 
-bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int firstRow, int endRow, RgbPixels* held)
+bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int firstRow, int endRow, RgbPixels* held,
+                    const PictureCrop& crop)
 {
     if (!held->Data())
         return false;
@@ -252,5 +294,5 @@ bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int first
     if (!file)
         return false;
     JpegFileDecoder decoder(file);
-    return decoder.Decode(target, firstRow, endRow, held);
+    return decoder.Decode(target, crop, firstRow, endRow, held);
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <wx/gdicmn.h>
 
+#include "pictures/PictureFile.h"
+
 // RGB pixels, three bytes each, row after row; the buffer comes from malloc so
 // that a wxImage can take it over.
 class RgbPixels
@@ -41,16 +43,24 @@ int JpegScaleEighths(const wxSize& original, const wxSize& atLeast);
 // The size the decoder gives for that scale: each side scaled and rounded up.
 wxSize JpegDecodeSize(const wxSize& original, const wxSize& atLeast);
 
+// The smallest of those scales at which the part of the picture that `crop` keeps is
+// at least `atLeast`; JpegScaleEighths for an empty crop.
+int KeptScaleEighths(const wxSize& original, const PictureCrop& crop, const wxSize& atLeast);
+
 // Decodes the JPEG file `fileName` (a file-system name) at the smallest scale that
 // still covers HeldPictureSize(its size, target), then reduces it to exactly that
-// size by area averaging. False, with `pixels` empty, on any error or warning of
+// size by area averaging. With a crop, only the rows of the kept part are decoded and
+// only its columns (to whole blocks) made, and the kept part is what is held at
+// HeldPictureSize(its size, target). False, with `pixels` empty, on any error or warning of
 // the decoder and for colour spaces it does not turn into RGB (CMYK): the caller
 // then leaves the file to the framework, which reports what is wrong with it.
-bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels* pixels);
+bool DecodeJpegFile(const std::string& fileName, const wxSize& target, RgbPixels* pixels,
+                    const PictureCrop& crop = PictureCrop());
 
 // Decodes only rows firstRow .. endRow - 1 of that held picture into `held`, which
 // must already have its size (its other rows are left alone), passing over the part
 // of the file above them. Bands of one file can so be decoded on several threads at
 // once; together they give exactly what DecodeJpegFile gives. False, as there, on any
 // error or warning, or when `held` has another size.
-bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int firstRow, int endRow, RgbPixels* held);
+bool DecodeJpegBand(const std::string& fileName, const wxSize& target, int firstRow, int endRow, RgbPixels* held,
+                    const PictureCrop& crop = PictureCrop());

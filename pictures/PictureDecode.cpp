@@ -533,7 +533,8 @@ PictureAnswer Failed(PictureAnswer::Failure failure)
 }
 
 // The framework's handler for `type`, then the reduction.
-PictureAnswer DecodeWithFramework(wxInputStream& in, wxBitmapType type, const wxSize& target, wxImage* picture)
+PictureAnswer DecodeWithFramework(wxInputStream& in, wxBitmapType type, const wxSize& target, const PictureCrop& crop,
+                                  wxImage* picture)
 {
     bool reduced = false;
     {
@@ -552,8 +553,17 @@ PictureAnswer DecodeWithFramework(wxInputStream& in, wxBitmapType type, const wx
             return Failed(PictureAnswer::Failure::Memory);
         if (!ok || !IsValidPicture(loaded) || assertFailed)
             return Failed(PictureAnswer::Failure::Damaged);
+        // The part kept, before the reduction; the rest is let go first.
+        const wxRect kept = KeptPicturePart(loaded.GetSize(), crop);
+        if (kept.GetSize() != loaded.GetSize())
+        {
+            reduced = true;
+            loaded = loaded.GetSubImage(kept);
+            if (!IsValidPicture(loaded))
+                return Failed(PictureAnswer::Failure::Memory);
+        }
         *picture = ReducePicture(loaded, target);
-        reduced = picture->GetSize() != loaded.GetSize();
+        reduced = reduced || picture->GetSize() != loaded.GetSize();
     }
 #ifdef __GLIBC__
     // The full-size picture is gone; hand its memory back before the next one.
@@ -691,11 +701,11 @@ PictureAnswer ExaminePictureFile(int fd, wxBitmapType* type)
 namespace
 {
 // Bands of the held picture decoded on threads of their own; false when one fails.
-bool DecodeJpegInBands(const std::string& file, const wxSize& original, const wxSize& target, int bands,
-                       RgbPixels* pixels)
+bool DecodeJpegInBands(const std::string& file, const wxSize& original, const wxSize& target, const PictureCrop& crop,
+                       int bands, RgbPixels* pixels)
 {
     constexpr int MinBandRows = 64;
-    const wxSize held = HeldPictureSize(original, target);
+    const wxSize held = HeldPictureSize(KeptPicturePart(original, crop).GetSize(), target);
     if (bands < 2 || held.y < bands * MinBandRows || !pixels->Allocate(held))
         return false;
     const std::vector<int> rows = BandRows(held.y, bands);
@@ -705,7 +715,7 @@ bool DecodeJpegInBands(const std::string& file, const wxSize& original, const wx
     {
         for (int band = 1; band < bands; ++band)
             threads.emplace_back([&, band] {
-                ok[size_t(band)] = DecodeJpegBand(file, target, rows[size_t(band)], rows[size_t(band) + 1], pixels);
+                ok[size_t(band)] = DecodeJpegBand(file, target, rows[size_t(band)], rows[size_t(band) + 1], pixels, crop);
             });
     }
     catch (const std::system_error&)
@@ -713,15 +723,15 @@ bool DecodeJpegInBands(const std::string& file, const wxSize& original, const wx
         // No thread to be had: the bands that have none are decoded here.
     }
     for (int band = int(threads.size()) + 1; band < bands; ++band)
-        ok[size_t(band)] = DecodeJpegBand(file, target, rows[size_t(band)], rows[size_t(band) + 1], pixels);
-    ok[0] = DecodeJpegBand(file, target, rows[0], rows[1], pixels);
+        ok[size_t(band)] = DecodeJpegBand(file, target, rows[size_t(band)], rows[size_t(band) + 1], pixels, crop);
+    ok[0] = DecodeJpegBand(file, target, rows[0], rows[1], pixels, crop);
     for (std::thread& thread : threads)
         thread.join();
     return std::all_of(ok.begin(), ok.end(), [](char done) { return done != 0; });
 }
 } // namespace
 
-PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, int threads)
+PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, int threads, const PictureCrop& crop)
 {
     *picture = wxImage();
     memoryShort = 0;
@@ -744,11 +754,12 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, 
             {
                 const std::string name = "/proc/self/fd/" + std::to_string(fd);
                 const wxSize original(int(answer.width), int(answer.height));
-                decoded = threads > 1 && sequential && DecodeJpegInBands(name, original, target, threads, &pixels);
+                decoded =
+                    threads > 1 && sequential && DecodeJpegInBands(name, original, target, crop, threads, &pixels);
                 if (!decoded)
                 {
                     pixels = RgbPixels();
-                    decoded = DecodeJpegFile(name, target, &pixels);
+                    decoded = DecodeJpegFile(name, target, &pixels, crop);
                 }
             }
             catch (const std::bad_alloc&)
@@ -763,7 +774,7 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, 
             answer = IsValidPicture(*picture) ? Decoded() : Failed(PictureAnswer::Failure::Memory);
         }
         else
-            answer = DecodeWithFramework(in, type, target, picture);
+            answer = DecodeWithFramework(in, type, target, crop, picture);
     }
     file.Detach();
     if (answer.kind == PictureAnswer::Kind::Picture)
@@ -784,7 +795,8 @@ PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, 
     return answer;
 }
 
-PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture, int threads)
+PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture, int threads,
+                                const PictureCrop& crop)
 {
     *picture = wxImage();
     struct stat st{};
@@ -798,7 +810,7 @@ PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, w
         return Failed(PictureAnswer::Failure::Unopened);
     PictureAnswer answer = Failed(PictureAnswer::Failure::NotRegular);
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        answer = DecodePictureFile(fd, target, picture, threads);
+        answer = DecodePictureFile(fd, target, picture, threads, crop);
     close(fd);
     return answer;
 }
@@ -844,8 +856,9 @@ int ServePictureRequests(int in, int out)
             }
             LimitCpuForOnePicture();
             wxImage picture;
-            const PictureAnswer answer =
-                DecodePicturePath(job.path, wxSize(job.targetWidth, job.targetHeight), &picture, job.threads);
+            const PictureCrop crop{wxSize(job.narrowWidth, job.narrowHeight), wxSize(job.wideWidth, job.wideHeight)};
+            const PictureAnswer answer = DecodePicturePath(job.path, wxSize(job.targetWidth, job.targetHeight),
+                                                           &picture, job.threads, crop);
             const std::string line = FormatPictureAnswer(answer);
             memoryShort = 0; // from here on the answer is under way
             if (!WriteAll(out, line.data(), line.size()))
@@ -873,6 +886,43 @@ wxSize HeldPictureSize(const wxSize& original, const wxSize& target)
     if (tw * oh >= th * ow)
         return wxSize(target.x, static_cast<int>((2 * oh * tw + ow) / (2 * ow)));
     return wxSize(static_cast<int>((2 * ow * th + oh) / (2 * oh)), target.y);
+}
+
+wxRect CentredCrop(const wxSize& picture, const wxSize& aspect)
+{
+    const wxRect whole(wxPoint(0, 0), picture);
+    if (picture.x <= 0 || picture.y <= 0 || aspect.x <= 0 || aspect.y <= 0)
+        return whole;
+    const long long pw = picture.x, ph = picture.y, aw = aspect.x, ah = aspect.y;
+    if (pw * ah > ph * aw)
+    {
+        // Wider than the proportions: the whole height, the middle of the width.
+        const int width = int(std::clamp<long long>((ph * aw + ah / 2) / ah, 1, pw));
+        return wxRect((picture.x - width) / 2, 0, width, picture.y);
+    }
+    const int height = int(std::clamp<long long>((pw * ah + aw / 2) / aw, 1, ph));
+    return wxRect(0, (picture.y - height) / 2, picture.x, height);
+}
+
+wxRect KeptPicturePart(const wxSize& picture, const PictureCrop& crop)
+{
+    if (crop.IsEmpty() || picture.x <= 0 || picture.y <= 0)
+        return wxRect(wxPoint(0, 0), picture);
+    const long long pw = picture.x, ph = picture.y;
+    // Rounded up, so that the part each rectangle draws is whole inside it.
+    if (pw * crop.widest.y > ph * crop.widest.x)
+    {
+        const long long aw = crop.widest.x, ah = crop.widest.y;
+        const int width = int(std::clamp<long long>((ph * aw + ah - 1) / ah, 1, pw));
+        return wxRect((picture.x - width) / 2, 0, width, picture.y);
+    }
+    if (pw * crop.narrowest.y < ph * crop.narrowest.x)
+    {
+        const long long aw = crop.narrowest.x, ah = crop.narrowest.y;
+        const int height = int(std::clamp<long long>((pw * ah + aw - 1) / aw, 1, ph));
+        return wxRect(0, (picture.y - height) / 2, picture.x, height);
+    }
+    return wxRect(wxPoint(0, 0), picture);
 }
 
 wxImage ReducePicture(const wxImage& image, const wxSize& target)

@@ -6,6 +6,7 @@
 // leave the process. Display-free; the framework's image handlers do the decoding
 // where libjpeg-turbo does not.
 
+#include "pictures/PictureFile.h"
 #include "pictures/PictureProtocol.h"
 
 #include <string>
@@ -20,12 +21,17 @@ void RegisterPictureFormats();
 // Decodes the picture in the regular file open as `fd` (not closed here) and holds it
 // at HeldPictureSize(its size, target) in *picture. The answer says what became of it;
 // *picture is valid exactly when the answer is a Picture. A JPEG file coded top to
-// bottom may be decoded in bands of rows on up to `threads` threads.
-PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, int threads = 1);
+// bottom may be decoded in bands of rows on up to `threads` threads. With a crop, only
+// the part it keeps (KeptPicturePart of the file's picture) is held, at
+// HeldPictureSize(that part's size, target): a JPEG file decodes only that part, others
+// are cut before they are reduced.
+PictureAnswer DecodePictureFile(int fd, const wxSize& target, wxImage* picture, int threads = 1,
+                                const PictureCrop& crop = PictureCrop());
 
 // The same for a file-system name, opened only when it is a regular file (looked at,
 // opened without blocking, and looked at again).
-PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture, int threads = 1);
+PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, wxImage* picture, int threads = 1,
+                                const PictureCrop& crop = PictureCrop());
 
 // The checks made before the decoding: the format, the name of a format that is not
 // accepted, and the size from the header. A Picture answer (with the size of the file's

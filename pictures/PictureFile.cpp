@@ -151,8 +151,19 @@ struct PictureLoad::State
 
     void Start(Item& item)
     {
-        const std::string request = FormatPictureJob(
-            {item.name, std::max(0, item.request.target.x), std::max(0, item.request.target.y), threads});
+        PictureJob job;
+        job.path = item.name;
+        job.targetWidth = std::max(0, item.request.target.x);
+        job.targetHeight = std::max(0, item.request.target.y);
+        job.threads = threads;
+        if (const PictureCrop& crop = item.request.crop; !crop.IsEmpty())
+        {
+            job.narrowWidth = crop.narrowest.x;
+            job.narrowHeight = crop.narrowest.y;
+            job.wideWidth = crop.widest.x;
+            job.wideHeight = crop.widest.y;
+        }
+        const std::string request = FormatPictureJob(job);
         // One that went since it was idle gets one more try with a fresh one.
         for (int attempt = 0; attempt < 2; ++attempt)
         {

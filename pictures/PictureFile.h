@@ -23,6 +23,25 @@ bool ReadPictureSize(const wxString& path, long long* width, long long* height);
 // at least its own; never enlarged. An empty target keeps the original size.
 wxSize HeldPictureSize(const wxSize& original, const wxSize& target);
 
+// The part of a picture of `picture` pixels at the proportions `aspect` (width to
+// height): its whole width or its whole height, centred.
+wxRect CentredCrop(const wxSize& picture, const wxSize& aspect);
+
+// The proportions a picture is kept between when only its centre is wanted: a picture
+// wider than `widest` is cut to those proportions, one narrower than `narrowest` to
+// those, and one between them is kept whole. Each of the rectangles it may fill then
+// takes the same part of the kept picture as of the whole one. Empty: the whole picture.
+struct PictureCrop
+{
+    wxSize narrowest, widest;
+
+    bool IsEmpty() const { return narrowest.x <= 0 || narrowest.y <= 0 || widest.x <= 0 || widest.y <= 0; }
+    bool operator==(const PictureCrop& o) const { return narrowest == o.narrowest && widest == o.widest; }
+};
+
+// The part of a picture of `picture` pixels that `crop` keeps.
+wxRect KeptPicturePart(const wxSize& picture, const PictureCrop& crop);
+
 // A copy of `image` reduced to HeldPictureSize(its size, target); the image itself
 // when it is no larger than that.
 wxImage ReducePicture(const wxImage& image, const wxSize& target);
@@ -37,11 +56,20 @@ wxImage ReducePicture(const wxImage& image, const wxSize& target);
 // `picture` is empty.
 bool LoadBackgroundPicture(const wxString& path, wxImage& picture, const wxSize& target = wxSize());
 
-// One picture of a label to load: its file and the size it is needed at.
+// One picture of a label to load: its file, the size it is needed at and, when only
+// its centre is wanted, the crop; the kept part is decoded and held at the target size
+// (HeldPictureSize of the kept part's size).
 struct PictureRequest
 {
+    PictureRequest() = default;
+    PictureRequest(const wxString& path_, const wxSize& target_, const PictureCrop& crop_ = PictureCrop())
+        : path(path_), target(target_), crop(crop_)
+    {
+    }
+
     wxString path;
     wxSize target;
+    PictureCrop crop;
 };
 
 // Loads several pictures as LoadBackgroundPicture does, several at once; the messages

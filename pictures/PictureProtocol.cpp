@@ -31,6 +31,19 @@ bool ParseSize(std::string_view text, int* width, int* height)
     return true;
 }
 
+// "<w>x<h>,<w>x<h>": two proportions, each side 1 to 2^30, the first no wider.
+bool ParseCrop(std::string_view text, PictureJob* job)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos ||
+        !ParseSize(text.substr(0, comma), &job->narrowWidth, &job->narrowHeight) ||
+        !ParseSize(text.substr(comma + 1), &job->wideWidth, &job->wideHeight))
+        return false;
+    return job->narrowWidth > 0 && job->narrowHeight > 0 && job->wideWidth > 0 && job->wideHeight > 0 &&
+           static_cast<long long>(job->narrowWidth) * job->wideHeight <=
+               static_cast<long long>(job->wideWidth) * job->narrowHeight;
+}
+
 std::vector<std::string_view> SplitTabs(std::string_view line)
 {
     std::vector<std::string_view> fields;
@@ -96,6 +109,12 @@ std::string FormatPictureJob(const PictureJob& job)
         request += "threads=" + std::to_string(job.threads);
         request += '\0';
     }
+    if (job.Crops())
+    {
+        request += "crop=" + std::to_string(job.narrowWidth) + "x" + std::to_string(job.narrowHeight) + "," +
+                   std::to_string(job.wideWidth) + "x" + std::to_string(job.wideHeight);
+        request += '\0';
+    }
     request += '\0';
     return request;
 }
@@ -111,7 +130,7 @@ PictureJobParser::Result PictureJobParser::Next(PictureJob* job)
     m_buffer.erase(0, end + 2);
 
     PictureJob read;
-    bool havePath = false, haveTarget = false, haveThreads = false;
+    bool havePath = false, haveTarget = false, haveThreads = false, haveCrop = false;
     for (size_t start = 0; start < request.size();)
     {
         const size_t stop = request.find('\0', start);
@@ -134,6 +153,8 @@ PictureJobParser::Result PictureJobParser::Next(PictureJob* job)
             read.threads = int(threads);
             haveThreads = true;
         }
+        else if (name == "crop" && !haveCrop && ParseCrop(value, &read))
+            haveCrop = true;
         else
             return Result::Damaged;
     }

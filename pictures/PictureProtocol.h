@@ -9,8 +9,13 @@
 //   path=<file-system name>   the picture file
 //   target=<w>x<h>            the size it is needed at (0x0: as it is)
 //   threads=<n>               optional: how many threads it may decode with (1 to 16)
-// A field the helper does not know makes the request damaged, so a new field (a crop,
-// say) is one more line of each side.
+//   crop=<w>x<h>,<w>x<h>      optional: only the centre of the picture is wanted, at its
+//                             own proportions kept between the narrowest w:h and the
+//                             widest w:h given (the first no wider than the second); the
+//                             helper finds that part from the real size of the file's
+//                             picture, and target applies to it
+// A field the helper does not know makes the request damaged, so a new field is one
+// more line of each side.
 //
 // The helper answers each request with a line of tab-separated fields ended by '\n':
 //   P <width> <height> <alpha 0|1> <mask rrggbb|->   followed by width * height RGB
@@ -45,6 +50,11 @@ struct PictureJob
     std::string path;
     int targetWidth = 0, targetHeight = 0;
     int threads = 1;
+    // The proportions the kept part is held between; all 0: the whole picture.
+    int narrowWidth = 0, narrowHeight = 0;
+    int wideWidth = 0, wideHeight = 0;
+
+    bool Crops() const { return narrowWidth > 0; }
 };
 
 // The request for one picture, as the program sends it.

@@ -1,5 +1,6 @@
 #include "print/CardFit.h"
 
+#include "pictures/PictureFile.h"
 #include "print/LabelLayout.h"
 
 #include <algorithm>
@@ -69,16 +70,5 @@ FittedText FitText(const wxString& text, double pointSize, double room, const Te
 
 wxRect CropToFill(const wxSize& picture, const LayoutRect& rect)
 {
-    const wxRect whole(wxPoint(0, 0), picture);
-    if (picture.x <= 0 || picture.y <= 0 || rect.width <= 0 || rect.height <= 0)
-        return whole;
-    const long long pw = picture.x, ph = picture.y, rw = rect.width, rh = rect.height;
-    if (pw * rh > ph * rw)
-    {
-        // Wider than the rectangle: the whole height, the middle of the width.
-        const int width = int(std::clamp<long long>((ph * rw + rh / 2) / rh, 1, pw));
-        return wxRect((picture.x - width) / 2, 0, width, picture.y);
-    }
-    const int height = int(std::clamp<long long>((pw * rh + rw / 2) / rw, 1, ph));
-    return wxRect(0, (picture.y - height) / 2, picture.x, height);
+    return CentredCrop(picture, wxSize(rect.width, rect.height));
 }

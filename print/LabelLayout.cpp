@@ -134,10 +134,13 @@ LabelLayout LabelLayout::Compute(const LabelLayoutInput& in)
     return l;
 }
 
-LayoutRect LabelLayout::LargestPictureRect(ImageSlot slot)
+namespace
 {
-    LayoutRect largest;
-    // Normal, full sheet and DAT, each with and without the right-hand pictures.
+// Each rectangle a slot's picture takes: normal, full sheet and DAT, each with and
+// without the right-hand pictures.
+std::vector<LayoutRect> PictureRects(ImageSlot slot)
+{
+    std::vector<LayoutRect> rects;
     for (int size = 0; size < 3; ++size)
         for (bool rightPictures : {false, true})
         {
@@ -146,14 +149,42 @@ LayoutRect LabelLayout::LargestPictureRect(ImageSlot slot)
             in.layout.datLabel = size == 2;
             in.picture.fill(true);
             in.picture[SlotFrontRight] = in.picture[SlotBackRight] = rightPictures;
-            for (const PicturePlacement& placed : Compute(in).pictures)
+            for (const PicturePlacement& placed : LabelLayout::Compute(in).pictures)
                 if (placed.slot == slot)
-                {
-                    largest.width = std::max(largest.width, placed.rect.width);
-                    largest.height = std::max(largest.height, placed.rect.height);
-                }
+                    rects.push_back(placed.rect);
         }
+    return rects;
+}
+} // namespace
+
+LayoutRect LabelLayout::LargestPictureRect(ImageSlot slot)
+{
+    LayoutRect largest;
+    for (const LayoutRect& rect : PictureRects(slot))
+    {
+        largest.width = std::max(largest.width, rect.width);
+        largest.height = std::max(largest.height, rect.height);
+    }
     return largest;
+}
+
+PictureCrop LabelLayout::KeptProportions(ImageSlot slot)
+{
+    PictureCrop crop;
+    for (const LayoutRect& rect : PictureRects(slot))
+    {
+        if (rect.width <= 0 || rect.height <= 0)
+            continue;
+        const wxSize size(rect.width, rect.height);
+        const long long w = size.x, h = size.y;
+        if (crop.IsEmpty())
+            crop = {size, size};
+        if (w * crop.narrowest.y < h * crop.narrowest.x)
+            crop.narrowest = size;
+        if (w * crop.widest.y > h * crop.widest.x)
+            crop.widest = size;
+    }
+    return crop;
 }
 
 wxSize LabelLayout::PictureTarget(ImageSlot slot)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "label/LabelRecord.h"
+#include "pictures/PictureFile.h"
 
 #include <array>
 #include <optional>
@@ -141,6 +142,10 @@ struct LabelLayout
     static constexpr int PictureDpi = 600;
     // The pixels a slot's picture needs: LargestPictureRect at PictureDpi, rounded up.
     static wxSize PictureTarget(ImageSlot slot);
+    // The narrowest and the widest proportions of a slot's picture rectangle over the
+    // same layouts: with Keep Picture Proportions only the picture's centre between them
+    // is ever drawn, so only that part needs to be held.
+    static PictureCrop KeptProportions(ImageSlot slot);
 
     // The fold lines and separators in drawing order, separators only when drawn.
     std::vector<LayoutLine> Lines() const;

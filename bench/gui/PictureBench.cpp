@@ -310,13 +310,19 @@ BENCHMARK(BM_TurboScaledDecodeFive)
     ->MinTime(3.0)
     ->UseRealTime();
 
-// The loader alone, without the frame: the five pictures decoded, reduced and held.
+// The loader alone, without the frame: the five pictures decoded, reduced and held;
+// cropped: only the part that Keep Picture Proportions draws.
 void BM_LoadFivePictures(benchmark::State& state)
 {
     const Fixture& fixture = PhotoLabel();
+    const bool cropped = state.range(0) != 0;
     std::vector<PictureRequest> requests;
     for (int slot = 0; slot < SlotCount; ++slot)
-        requests.push_back({fixture.photos[slot], LabelLayout::PictureTarget(static_cast<ImageSlot>(slot))});
+    {
+        const auto s = static_cast<ImageSlot>(slot);
+        requests.push_back({fixture.photos[slot], LabelLayout::PictureTarget(s),
+                            cropped ? LabelLayout::KeptProportions(s) : PictureCrop()});
+    }
     double held = 0, added = 0;
     const double cpuBefore = ProcessCpuMs() + HelpersCpuMs();
     for (auto _ : state)
@@ -334,5 +340,11 @@ void BM_LoadFivePictures(benchmark::State& state)
     state.counters["cpu_ms"] =
         benchmark::Counter(ProcessCpuMs() + HelpersCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadFivePictures)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_LoadFivePictures)
+    ->ArgName("cropped")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 } // namespace

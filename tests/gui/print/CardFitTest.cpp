@@ -4,8 +4,12 @@
 
 #include "tests/gui/EditorFixture.h"
 #include "tests/gui/PrintOutput.h"
+#include "tests/support/CaptureLog.h"
 #include "tests/support/LabelSetup.h"
 
+#include "label/LabelFile.h"
+#include "editor/LabelMenus.h"
+#include "pictures/PictureFile.h"
 #include "print/CardFit.h"
 #include "print/LabelRenderer.h"
 #include "print/MyPrintOut.h"
@@ -104,9 +108,10 @@ protected:
         LabelSetup::Picture(doc, SlotBack, Stripes(300, 80));
     }
 
-    wxString Export(const wxString& name)
+    wxString Export(const wxString& name, LabelDocument* label = nullptr)
     {
-        std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
+        TextEditView* view = label ? wxStaticCast(label->GetFirstView(), TextEditView) : View();
+        std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
         EXPECT_NE(printout, nullptr);
         if (!printout)
             return wxString();
@@ -235,6 +240,84 @@ TEST_F(CardFitTest, WithProportionsKeptAPortraitPhotoIsCroppedNotSquashed)
     EXPECT_GT(squareAspect("stretched"), 1.5) << "stretched as the front is wide";
     LabelSetup::Layout(doc, [](LayoutOptions& o) { o.cropPictures = true; });
     EXPECT_NEAR(squareAspect("cropped"), 1.0, 0.01);
+}
+
+// A label opened with Keep Picture Proportions holds only the part of its picture that
+// it can draw, and prints it as it printed the whole picture cropped. Turning the option
+// off loads the picture whole again; undo and redo draw right either way.
+TEST_F(CardFitTest, AnOpenedLabelHoldsOnlyTheKeptPartOfItsPicture)
+{
+    const wxSize portrait(600, 1200);
+    ASSERT_TRUE(SquareInTheMiddle(portrait.x, portrait.y).SaveFile(dir.File("portrait.png"), wxBITMAP_TYPE_PNG));
+    LabelRecord record;
+    record.imagePath[SlotFront] = dir.File("portrait.png");
+    guitest::WriteFile(dir.File("whole.lbl"), WriteLabelXml(record, dir.Path(), "4", "notice", nullptr));
+    record.layout.cropPictures = true;
+    guitest::WriteFile(dir.File("cropped.lbl"), WriteLabelXml(record, dir.Path(), "4", "notice", nullptr));
+    auto open = [&](const char* name) {
+        auto* opened = wxDynamicCast(wxGetApp().GetDocManager()->CreateDocument(dir.File(name), wxDOC_SILENT),
+                                     LabelDocument);
+        guitest::Pump(30);
+        return opened;
+    };
+    LabelDocument* whole = open("whole.lbl");
+    LabelDocument* cropped = open("cropped.lbl");
+    ASSERT_TRUE(whole && cropped);
+    const wxImage& held = cropped->GetContent().image[SlotFront];
+    const wxImage& all = whole->GetContent().image[SlotFront];
+    EXPECT_FALSE(whole->IsPictureCropped(SlotFront));
+    EXPECT_TRUE(cropped->IsPictureCropped(SlotFront));
+    EXPECT_EQ(all.GetSize(), portrait);
+    EXPECT_EQ(held.GetSize(), KeptPicturePart(portrait, LabelLayout::KeptProportions(SlotFront)).GetSize());
+    EXPECT_LT(double(held.GetWidth()) * held.GetHeight(), 0.7 * all.GetWidth() * all.GetHeight())
+        << "the part kept is what is held";
+
+    auto squareAspect = [&](LabelDocument* label, const wxString& name) {
+        const printtest::Raster front = printtest::EmbeddedPicture(Export(name, label), 0);
+        EXPECT_TRUE(front.IsOk());
+        Box square;
+        EXPECT_TRUE(printtest::FindPixels(front, [](const wxColour& c) { return c.Red() < 100; }, &square));
+        return square.Width() / square.Height();
+    };
+    EXPECT_NEAR(squareAspect(cropped, "held-cropped"), 1.0, 0.01);
+    // The whole picture cropped as it is drawn: the same.
+    LabelSetup::Layout(whole, [](LayoutOptions& o) { o.cropPictures = true; });
+    EXPECT_NEAR(squareAspect(whole, "drawn-cropped"), 1.0, 0.01);
+
+    MDIChild* editor = guitest::EditorOf(cropped);
+    ASSERT_NE(editor, nullptr);
+    auto toggle = [&](bool mark) {
+        editor->GetMenuBar()->Check(Cmd::CropPictures, mark);
+        guitest::Command(editor, Cmd::CropPictures, mark);
+    };
+    toggle(false);
+    EXPECT_FALSE(cropped->GetLayout().cropPictures);
+    EXPECT_FALSE(cropped->IsPictureCropped(SlotFront));
+    EXPECT_EQ(cropped->GetContent().image[SlotFront].GetSize(), portrait) << "loaded whole again";
+    EXPECT_GT(squareAspect(cropped, "off"), 1.5) << "stretched over the front, as without the option";
+    guitest::Command(editor, wxID_UNDO);
+    EXPECT_TRUE(cropped->GetLayout().cropPictures);
+    EXPECT_NEAR(squareAspect(cropped, "undone"), 1.0, 0.01);
+    guitest::Command(editor, wxID_REDO);
+    EXPECT_FALSE(cropped->GetLayout().cropPictures);
+    EXPECT_GT(squareAspect(cropped, "redone"), 1.5);
+
+    // A picture whose file is gone by then keeps its part, and the user is told.
+    ASSERT_TRUE(wxCopyFile(dir.File("portrait.png"), dir.File("going.png")));
+    record.imagePath[SlotFront] = dir.File("going.png");
+    guitest::WriteFile(dir.File("going.lbl"), WriteLabelXml(record, dir.Path(), "4", "notice", nullptr));
+    LabelDocument* going = open("going.lbl");
+    ASSERT_NE(going, nullptr);
+    ASSERT_TRUE(going->IsPictureCropped(SlotFront));
+    const wxSize part = going->GetContent().image[SlotFront].GetSize();
+    ASSERT_TRUE(wxRemoveFile(dir.File("going.png")));
+    CaptureLog log;
+    editor = guitest::EditorOf(going);
+    toggle(false);
+    EXPECT_FALSE(going->GetLayout().cropPictures);
+    EXPECT_EQ(going->GetContent().image[SlotFront].GetSize(), part);
+    EXPECT_TRUE(going->IsPictureCropped(SlotFront));
+    EXPECT_NE(log.text.Find("Failed to load image from file"), wxNOT_FOUND) << log.text;
 }
 
 TEST_F(CardFitTest, TheFooterIsLeftOffAndNothingElseChanges)

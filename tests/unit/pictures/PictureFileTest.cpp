@@ -3,6 +3,7 @@
 
 #include "pictures/JpegDecode.h"
 #include "pictures/PictureFile.h"
+#include "print/CardFit.h"
 #include "print/LabelLayout.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,69 @@ TEST(PictureTarget, EveryRectangleOfEveryLayoutIsCoveredAt600PixelsPerInch)
                 EXPECT_GE(target.x * 72.0 / placed.rect.width, 600.0) << size << " " << present;
                 EXPECT_GE(target.y * 72.0 / placed.rect.height, 600.0) << size << " " << present;
             }
+        }
+}
+
+TEST(KeptPicturePart, TheCentreBetweenTheNarrowestAndTheWidestProportions)
+{
+    const PictureCrop square{{1, 1}, {1, 1}};
+    const PictureCrop front = LabelLayout::KeptProportions(SlotFront);
+    EXPECT_EQ(front, (PictureCrop{{144, 188}, {288, 188}})) << "the right-hand half, the whole front";
+    EXPECT_EQ(LabelLayout::KeptProportions(SlotSpine), (PictureCrop{{207, 36}, {288, 36}})) << "DAT, and the rest";
+    const struct
+    {
+        const char* name;
+        wxSize picture;
+        PictureCrop crop;
+        wxRect kept;
+    } cases[] = {
+        {"landscape to a square", {3000, 2000}, square, {500, 0, 2000, 2000}},
+        {"portrait to a square", {1500, 3000}, square, {0, 750, 1500, 1500}},
+        {"a square stays", {700, 700}, square, {0, 0, 700, 700}},
+        {"a panorama on the front", {4000, 1000}, front, {1234, 0, 1532, 1000}},
+        {"a portrait photo on the front", {3000, 4000}, front, {0, 41, 3000, 3917}},
+        {"between the front's proportions: whole", {4000, 3000}, front, {0, 0, 4000, 3000}},
+        {"no crop", {4000, 1000}, PictureCrop(), {0, 0, 4000, 1000}},
+        {"one pixel", {1, 1}, front, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxRect kept = KeptPicturePart(c.picture, c.crop);
+        EXPECT_EQ(kept, c.kept) << kept.x << "," << kept.y << " " << kept.width << "x" << kept.height;
+    }
+}
+
+// Every rectangle a slot's picture fills takes the same part of the kept picture as of
+// the whole one, to a pixel: holding only the kept part changes nothing that is drawn.
+TEST(KeptPicturePart, EachRectangleDrawsTheSamePartOfIt)
+{
+    for (ImageSlot slot : {SlotFront, SlotFrontRight, SlotSpine, SlotBack, SlotBackRight})
+        for (const wxSize picture : {wxSize(4000, 3000), wxSize(3000, 4000), wxSize(6000, 1000), wxSize(1000, 6000),
+                                     wxSize(2400, 1567), wxSize(640, 480)})
+        {
+            const wxRect kept = KeptPicturePart(picture, LabelLayout::KeptProportions(slot));
+            for (int size = 0; size < 3; ++size)
+                for (bool right : {false, true})
+                {
+                    LabelLayoutInput in;
+                    in.layout.fullSheet = size == 1;
+                    in.layout.datLabel = size == 2;
+                    in.picture.fill(true);
+                    in.picture[SlotFrontRight] = in.picture[SlotBackRight] = right;
+                    for (const PicturePlacement& placed : LabelLayout::Compute(in).pictures)
+                    {
+                        if (placed.slot != slot)
+                            continue;
+                        SCOPED_TRACE(testing::Message() << "slot " << slot << ", " << picture.x << "x" << picture.y
+                                                        << ", layout " << size << (right ? " with right" : ""));
+                        const wxRect whole = CropToFill(picture, placed.rect);
+                        const wxRect part = CropToFill(kept.GetSize(), placed.rect);
+                        EXPECT_LE(std::abs(kept.x + part.x - whole.x), 1);
+                        EXPECT_LE(std::abs(kept.y + part.y - whole.y), 1);
+                        EXPECT_EQ(part.GetSize(), whole.GetSize());
+                    }
+                }
         }
 }
 
@@ -517,3 +581,105 @@ TEST_F(PictureFileTest, LoadingTogetherReportsAsOneByOne)
         EXPECT_EQ(pictures[i].IsOk(), bool(expectedLoaded[i])) << i;
 }
 } // namespace
+
+// With a crop the helper holds the centre of the picture: only its part of a JPEG file is
+// decoded (its rows, and its columns to whole blocks), others are cut before they are
+// reduced; the part kept is held at the target size as a whole picture would be.
+TEST_F(PictureFileTest, ACroppedPictureHoldsTheCentreOfTheSource)
+{
+    const struct
+    {
+        wxSize original;
+        wxBitmapType type;
+        PictureCrop crop;
+        wxSize target;
+    } cases[] = {
+        {{3000, 2000}, wxBITMAP_TYPE_JPEG, {{1, 1}, {1, 1}}, {500, 500}},   // columns, at a quarter scale
+        {{3000, 2000}, wxBITMAP_TYPE_JPEG, {{1, 1}, {1, 1}}, {0, 0}},       // columns, full scale, unreduced
+        {{2000, 3000}, wxBITMAP_TYPE_JPEG, {{2, 1}, {3, 1}}, {1200, 500}},  // rows
+        {{3000, 2000}, wxBITMAP_TYPE_JPEG, LabelLayout::KeptProportions(SlotSpine), LabelLayout::PictureTarget(SlotSpine)},
+        {{3000, 2000}, wxBITMAP_TYPE_PNG, {{1, 1}, {1, 1}}, {500, 500}},
+        {{1500, 3000}, wxBITMAP_TYPE_BMP, {{1, 1}, {1, 1}}, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const wxSize o = c.original;
+        SCOPED_TRACE(testing::Message() << o.x << "x" << o.y << " type " << c.type << " to " << c.target.x << "x"
+                                        << c.target.y);
+        const wxString path =
+            Save(wxString::Format("c%dx%d.%d", o.x, o.y, int(c.type)), Pattern(o.x, o.y), c.type);
+        const wxRect kept = KeptPicturePart(o, c.crop);
+        ASSERT_LT(kept.width * double(kept.height), 0.8 * o.x * o.y) << "the case crops";
+        std::vector<wxImage> held;
+        CaptureLog log;
+        ASSERT_EQ(LoadBackgroundPictures({{path, c.target, c.crop}, {path, c.target}}, held),
+                  (std::vector<bool>{true, true}));
+        EXPECT_TRUE(log.messages.empty());
+        const wxImage& cropped = held[0];
+        ASSERT_EQ(cropped.GetSize(), HeldPictureSize(kept.GetSize(), c.target));
+        EXPECT_EQ(held[1].GetSize(), HeldPictureSize(o, c.target)) << "the same file uncropped";
+
+        // The framework's reading of the file, cut to the same part and reduced alike.
+        const wxImage reference = ReducePicture(LoadWithFramework(path).image.GetSubImage(kept), c.target);
+        ASSERT_EQ(reference.GetSize(), cropped.GetSize());
+        EXPECT_LT(MeanDifference(cropped, reference), 2.0);
+        // Red runs across the source and green down it: the held picture's edges show
+        // where in the source it begins and ends.
+        auto mean = [&](int channel, bool column, int at) {
+            double sum = 0;
+            const int count = column ? cropped.GetHeight() : cropped.GetWidth();
+            for (int i = 0; i < count; ++i)
+                sum += column ? cropped.GetData()[(size_t(i) * cropped.GetWidth() + at) * 3 + channel]
+                              : cropped.GetData()[(size_t(at) * cropped.GetWidth() + i) * 3 + channel];
+            return sum / count;
+        };
+        EXPECT_NEAR(mean(0, true, 0), kept.x * 255.0 / o.x, 4);
+        EXPECT_NEAR(mean(0, true, cropped.GetWidth() - 1), kept.GetRight() * 255.0 / o.x, 4);
+        EXPECT_NEAR(mean(1, false, 0), kept.y * 255.0 / o.y, 4);
+        EXPECT_NEAR(mean(1, false, cropped.GetHeight() - 1), kept.GetBottom() * 255.0 / o.y, 4);
+
+        if (c.type != wxBITMAP_TYPE_JPEG)
+            continue;
+        // Bands of the kept part decode to what one decoding gives.
+        const std::string file(path.fn_str());
+        RgbPixels whole;
+        ASSERT_TRUE(DecodeJpegFile(file, c.target, &whole, c.crop)) << "the decoder read it itself";
+        ASSERT_EQ(whole.Size(), cropped.GetSize());
+        const size_t bytes = size_t(whole.Size().x) * whole.Size().y * 3;
+        EXPECT_EQ(0, std::memcmp(whole.Data(), cropped.GetData(), bytes));
+        const int height = whole.Size().y;
+        const std::vector<int> cuts{0, 1, height / 3 + 7, height};
+        RgbPixels banded;
+        ASSERT_TRUE(banded.Allocate(whole.Size()));
+        std::memset(banded.Data(), 0xAB, bytes);
+        std::vector<std::thread> threads;
+        std::vector<char> ok(cuts.size() - 1, 0);
+        for (size_t b = 0; b + 1 < cuts.size(); ++b)
+            threads.emplace_back(
+                [&, b] { ok[b] = DecodeJpegBand(file, c.target, cuts[b], cuts[b + 1], &banded, c.crop); });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(std::count(ok.begin(), ok.end(), 1), std::ptrdiff_t(ok.size()));
+        EXPECT_EQ(0, std::memcmp(banded.Data(), whole.Data(), bytes)) << "bands";
+    }
+}
+
+// What the program holds of a picture it asked to be cropped: only the kept part, so a
+// panorama or a portrait photo on the front takes much less memory than whole.
+TEST_F(PictureFileTest, ACroppedPictureIsHeldInLessMemory)
+{
+    const PictureCrop front = LabelLayout::KeptProportions(SlotFront);
+    const wxSize target = LabelLayout::PictureTarget(SlotFront);
+    for (const wxSize o : {wxSize(4000, 1000), wxSize(1500, 4000)})
+    {
+        SCOPED_TRACE(testing::Message() << o.x << "x" << o.y);
+        const wxString path = Save(wxString::Format("m%dx%d.jpg", o.x, o.y), Pattern(o.x, o.y), wxBITMAP_TYPE_JPEG);
+        std::vector<wxImage> held;
+        ASSERT_EQ(LoadBackgroundPictures({{path, target, front}, {path, target}}, held),
+                  (std::vector<bool>{true, true}));
+        const auto bytes = [](const wxImage& image) { return size_t(image.GetWidth()) * image.GetHeight() * 3; };
+        EXPECT_LT(double(bytes(held[0])), 0.75 * double(bytes(held[1])))
+            << held[0].GetWidth() << "x" << held[0].GetHeight() << " against " << held[1].GetWidth() << "x"
+            << held[1].GetHeight();
+    }
+}

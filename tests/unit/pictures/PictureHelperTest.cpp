@@ -126,6 +126,21 @@ TEST(PictureProtocol, RequestsAndAnswersReadBackInAnyPieces)
     requests.Feed(banded.data(), banded.size());
     ASSERT_EQ(requests.Next(&read), PictureJobParser::Result::Job);
     EXPECT_EQ(read.threads, 2);
+    EXPECT_FALSE(read.Crops()) << "the whole picture unless a crop is asked for";
+    PictureJob cropped{"/d.jpg", 2400, 1567};
+    cropped.narrowWidth = 144;
+    cropped.narrowHeight = 188;
+    cropped.wideWidth = 288;
+    cropped.wideHeight = 153;
+    const std::string croppedRequest = FormatPictureJob(cropped);
+    EXPECT_EQ(croppedRequest, std::string("path=/d.jpg\0target=2400x1567\0crop=144x188,288x153\0\0", 51));
+    requests.Feed(croppedRequest.data(), croppedRequest.size());
+    ASSERT_EQ(requests.Next(&read), PictureJobParser::Result::Job);
+    EXPECT_TRUE(read.Crops());
+    EXPECT_EQ(read.narrowWidth, 144);
+    EXPECT_EQ(read.narrowHeight, 188);
+    EXPECT_EQ(read.wideWidth, 288);
+    EXPECT_EQ(read.wideHeight, 153);
 
     PictureAnswer picture;
     picture.kind = PictureAnswer::Kind::Picture;
@@ -180,6 +195,11 @@ TEST(PictureProtocol, DamagedRequestsAndAnswersAreRefused)
           std::string("path=/a\0path=/b\0target=1x1\0\0", 29), std::string("path\0target=1x1\0\0", 17),
           std::string("path=/a\0target=1x1\0threads=0\0\0", 31),
           std::string("path=/a\0target=1x1\0threads=17\0\0", 32),
+          std::string("path=/a\0target=1x1\0crop=1x1\0\0", 29),         // one proportion
+          std::string("path=/a\0target=1x1\0crop=0x1,1x1\0\0", 33),     // an empty side
+          std::string("path=/a\0target=1x1\0crop=2x1,1x1\0\0", 33),     // the narrowest wider
+          std::string("path=/a\0target=1x1\0crop=1x1,2x1,3x1\0\0", 37),
+          std::string("path=/a\0target=1x1\0crop=1x1,1x1\0crop=1x1,1x1\0\0", 46),
           "path=/" + std::string(PictureLimits::MaxRequestBytes, 'a')})
     {
         PictureJobParser parser;
