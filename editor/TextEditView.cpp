@@ -159,11 +159,13 @@ void TextEditView::OnExportPrintShop(wxCommandEvent&)
         return;
     const wxFileName label(GetDocument()->GetFilename());
     const wxString name = wxFileName(GetDocument()->GetUserReadableName()).GetName();
-    // What Check Label finds comes first: a print shop minds it too.
+    // What Check Label finds comes first: a print shop minds it too. A picture's resolution
+    // is left to the print-shop check, which counts the bleed it is stretched over.
     std::vector<wxString> checked;
     if (frame)
         for (const LabelFinding& finding : CheckLabelInFrame(*GetLabelDocument(), *frame))
-            checked.push_back(FindingText(finding));
+            if (finding.problem != LabelProblem::LowResolution)
+                checked.push_back(FindingText(finding));
     PrintShopDialog dialog(parent, *GetLabelDocument(), FieldStylesOf(frame), label.GetPath(), name + ".pdf",
                            checked);
     if (dialog.ShowModal() != wxID_OK)

@@ -444,18 +444,25 @@ TEST_F(PdfExportTest, PrintShopPdfHasTrimBleedMarksAndNoOutline)
                   }),
                   guitest::AnswerFileDialog(pdf));
     ASSERT_TRUE(wxFileExists(pdf));
-    // Check Label's own rows come first (here the front picture under 300 ppi).
-    const std::vector<LabelFinding> findings = CheckLabelInFrame(*doc, *frame);
-    ASSERT_FALSE(findings.empty());
+    // Check Label's own rows come first, but for a picture's resolution, which the print
+    // shop's check gives once, with the bleed counted.
+    std::vector<LabelFinding> findings = CheckLabelInFrame(*doc, *frame);
+    ASSERT_NE(std::find_if(findings.begin(), findings.end(),
+                           [](const LabelFinding& f) { return f.problem == LabelProblem::LowResolution; }),
+              findings.end())
+        << "the front picture is under 300 ppi on the card too";
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [](const LabelFinding& f) { return f.problem == LabelProblem::LowResolution; }),
+                   findings.end());
     ASSERT_GE(problems.size(), findings.size());
     for (size_t i = 0; i < findings.size(); ++i)
         EXPECT_EQ(problems[i], FindingText(findings[i]));
     // The title 2 points below the top trim; the front picture at 900 px over 4 in + bleed.
     EXPECT_NE(std::find(problems.begin(), problems.end(), "\"Quillbox\" is within 2 mm of the trim."),
               problems.end());
-    EXPECT_NE(std::find_if(problems.begin(), problems.end(),
-                           [](const wxString& p) { return p.StartsWith("The front picture has "); }),
-              problems.end());
+    EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                            [](const wxString& p) { return p.Lower().Contains("front picture"); }),
+              1);
 
     const double mm = 72 / 25.4, bleed = 3 * mm;
     // The page: whole millimetres around the card, bleed and marks (3 + 14 + 4 pt).
