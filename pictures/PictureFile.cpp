@@ -358,7 +358,9 @@ std::vector<bool> PictureLoad::Finish(std::vector<wxImage>& pictures)
     {
         s.StartWaiting();
         s.Poll(WaitTickMs);
-        if (wait && !wait->Waiting(count - unfinished(), count))
+        // Told that all are loaded, the progress dialog would wait, modal, to be closed.
+        const size_t still = unfinished();
+        if (wait && still > 0 && !wait->Waiting(count - still, count))
             s.Cancel();
     }
     wait.reset();

@@ -349,6 +349,33 @@ TEST_F(PictureHelperTest, TheWaitIsToldAndCanCancel)
     EXPECT_TRUE(load.log.empty()) << "cancelled pictures get no message: " << load.log;
 }
 
+// The wait is told only while pictures are still coming: told that all are loaded, the
+// progress dialog would stay up, modal, until it is closed.
+TEST_F(PictureHelperTest, TheWaitIsNeverToldThatAllAreLoaded)
+{
+    struct Recording : PictureWait
+    {
+        std::vector<std::pair<size_t, size_t>>* calls;
+        explicit Recording(std::vector<std::pair<size_t, size_t>>* c) : calls(c) {}
+        bool Waiting(size_t loaded, size_t total) override
+        {
+            calls->emplace_back(loaded, total);
+            return true;
+        }
+    };
+    std::vector<std::pair<size_t, size_t>> calls;
+    SetPictureWaitMaker([&]() -> std::unique_ptr<PictureWait> { return std::make_unique<Recording>(&calls); });
+    // Stand-ins that take a fifth of a second over each picture: the wait is told meanwhile.
+    PictureReaders readers(Script("slower", "while :; do sleep 0.2; printf 'P\\t1\\t1\\t0\\t-\\n\\001\\002\\003'; done"),
+                           5000);
+    const Loaded load = Load(readers, {Good(), Good("other.png")});
+    SetPictureWaitMaker({});
+    EXPECT_EQ(load.loaded, std::vector<bool>(2, true)) << load.log;
+    ASSERT_FALSE(calls.empty());
+    for (const auto& [loaded, total] : calls)
+        EXPECT_LT(loaded, total);
+}
+
 // A JPEG file decoded in bands on several threads of the helper gives the picture that
 // one decoding gives; the bands are given only where processors would be idle.
 TEST_F(PictureHelperTest, BandsOfAPictureDecodeToThePictureWhole)
