@@ -23,10 +23,11 @@ from collections import deque
 LAYERS = {
     "version":   [],  # the version block, needed before anything else
     "resources": [],  # the compiled-in pictures
+    "helper":    [],  # what the helper processes share with the program that runs them
     "label":     ["version", "resources", "pictures", "print",
                   "editor/LabelFields.h"],  # the document; reaches into its editor only for the fields
-    "pictures":  ["version", "resources", "label", "print", "editor"],  # background pictures and their dialog
-    "tracks":    ["version", "resources", "label", "editor"],  # track lists, their readers and the import
+    "pictures":  ["version", "resources", "helper", "label", "print", "editor"],  # background pictures and their dialog
+    "tracks":    ["version", "resources", "helper", "label", "editor"],  # track lists, their readers and the import
     "update":    ["version", "resources"],  # the update check, knows nothing of labels
     "print":     ["version", "resources", "label", "pictures"],  # layout, renderer, printouts, calibration
     "editor":    ["version", "resources", "label", "pictures", "tracks", "print"],  # the editor frame and its commands

@@ -21,17 +21,6 @@ namespace
 // Rows asked of the decoder at a time.
 constexpr int RowBatch = 16;
 
-// Page faults are a large part of filling a fresh picture buffer; large pages make
-// them few. Only whole 2 MB pages inside the block can be large.
-void AdviseLargePages(void* data, size_t size)
-{
-    constexpr uintptr_t large = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + large - 1) & ~(large - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(large - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 wxSize ScaledSize(const wxSize& original, int eighths)
 {
     // As the decoder rounds: up.
@@ -204,6 +193,15 @@ bool JpegFileDecoder::ReadRows(int sourceFirst, int sourceEnd, RgbPixels* held)
     return true;
 }
 } // namespace
+
+void AdviseLargePages(void* data, size_t size)
+{
+    constexpr uintptr_t large = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + large - 1) & ~(large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(large - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 RgbPixels& RgbPixels::operator=(RgbPixels&& other) noexcept
 {

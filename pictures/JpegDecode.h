@@ -5,12 +5,17 @@
 // rows go straight into the reduction to the held size, so the decoded picture is
 // never held whole. No framework objects are touched, so it runs on any thread.
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <wx/gdicmn.h>
 
 #include "pictures/PictureFile.h"
+
+// Page faults are a large part of filling a fresh picture buffer; large pages make
+// them few. Only whole 2 MB pages inside the block can be large.
+void AdviseLargePages(void* data, size_t size);
 
 // RGB pixels, three bytes each, row after row; the buffer comes from malloc so
 // that a wxImage can take it over.

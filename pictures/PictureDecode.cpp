@@ -1,5 +1,6 @@
 #include "pictures/PictureDecode.h"
 
+#include "helper/HelperProcess.h"
 #include "pictures/JpegDecode.h"
 #include "pictures/PictureFile.h"
 
@@ -31,17 +32,6 @@
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QB_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QB_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef QB_ADDRESS_SANITIZER
-#define QB_ADDRESS_SANITIZER 0
 #endif
 
 namespace
@@ -575,15 +565,6 @@ PictureAnswer DecodeWithFramework(wxInputStream& in, wxBitmapType type, const wx
     return Decoded();
 }
 
-bool Lower(int resource, rlim_t soft, rlim_t hard)
-{
-    struct rlimit now{};
-    if (getrlimit(resource, &now) != 0)
-        return false;
-    const rlimit wanted{std::min(soft, now.rlim_max), std::min(hard, now.rlim_max)};
-    return setrlimit(resource, &wanted) == 0;
-}
-
 // Each picture gets its own share of processor time, within the process's.
 void LimitCpuForOnePicture()
 {
@@ -594,22 +575,6 @@ void LimitCpuForOnePicture()
     const rlim_t used = rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
     const rlimit wanted{std::min<rlim_t>(used + PictureLimits::CpuSecondsPerPicture, now.rlim_max), now.rlim_max};
     setrlimit(RLIMIT_CPU, &wanted);
-}
-
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= size_t(written);
-    }
-    return true;
 }
 } // namespace
 
@@ -799,18 +764,12 @@ PictureAnswer DecodePicturePath(const std::string& path, const wxSize& target, w
                                 const PictureCrop& crop)
 {
     *picture = wxImage();
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0)
-        return Failed(PictureAnswer::Failure::Unopened);
-    if (!S_ISREG(st.st_mode))
-        return Failed(PictureAnswer::Failure::NotRegular);
-    // A FIFO put in its place since would make open wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    RegularFileOpen why;
+    const int fd = OpenRegularFile(path, &why);
     if (fd < 0)
-        return Failed(PictureAnswer::Failure::Unopened);
-    PictureAnswer answer = Failed(PictureAnswer::Failure::NotRegular);
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        answer = DecodePictureFile(fd, target, picture, threads, crop);
+        return Failed(why == RegularFileOpen::NotRegular ? PictureAnswer::Failure::NotRegular
+                                                         : PictureAnswer::Failure::Unopened);
+    const PictureAnswer answer = DecodePictureFile(fd, target, picture, threads, crop);
     close(fd);
     return answer;
 }
@@ -821,34 +780,28 @@ bool ApplyPictureReaderLimits()
 #if !QB_ADDRESS_SANITIZER
     // A sanitized build has mapped terabytes of shadow memory before main: no bound on
     // the address space there.
-    ok = Lower(RLIMIT_AS, rlim_t(PictureLimits::AddressSpaceBytes), rlim_t(PictureLimits::AddressSpaceBytes));
+    ok = LowerLimit(RLIMIT_AS, rlim_t(PictureLimits::AddressSpaceBytes), rlim_t(PictureLimits::AddressSpaceBytes));
 #endif
-    ok = Lower(RLIMIT_CPU, rlim_t(PictureLimits::CpuSecondsPerPicture), rlim_t(PictureLimits::CpuSecondsPerProcess)) &&
+    ok = LowerLimit(RLIMIT_CPU, rlim_t(PictureLimits::CpuSecondsPerPicture),
+                    rlim_t(PictureLimits::CpuSecondsPerProcess)) &&
          ok;
-    ok = Lower(RLIMIT_NOFILE, rlim_t(PictureLimits::OpenFiles), rlim_t(PictureLimits::OpenFiles)) && ok;
-    ok = Lower(RLIMIT_CORE, 0, 0) && ok;
-    ok = Lower(RLIMIT_FSIZE, 0, 0) && ok;
+    ok = LowerLimit(RLIMIT_NOFILE, rlim_t(PictureLimits::OpenFiles), rlim_t(PictureLimits::OpenFiles)) && ok;
+    ok = LowerLimit(RLIMIT_CORE, 0, 0) && ok;
+    ok = LowerLimit(RLIMIT_FSIZE, 0, 0) && ok;
     return ok;
 }
 
 int ServePictureRequests(int in, int out)
 {
     PictureJobParser requests;
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return 0;
-        requests.Feed(buffer, size_t(got));
+    return ServeRequests(in, [&](const char* bytes, size_t size) {
+        requests.Feed(bytes, size);
         PictureJob job;
         for (;;)
         {
             const PictureJobParser::Result result = requests.Next(&job);
             if (result == PictureJobParser::Result::NeedMore)
-                break;
+                return KeepServing;
             if (result == PictureJobParser::Result::Damaged)
             {
                 WriteAll(out, "F\td\n", 4);
@@ -873,7 +826,7 @@ int ServePictureRequests(int in, int out)
             if (answer.kind == PictureAnswer::Kind::Failed && answer.failure == PictureAnswer::Failure::Memory)
                 return 3;
         }
-    }
+    });
 }
 
 wxSize HeldPictureSize(const wxSize& original, const wxSize& target)

@@ -1,5 +1,6 @@
 #include "pictures/PictureFile.h"
 
+#include "helper/HelperProcess.h"
 #include "label/SafeFile.h"
 #include "pictures/PictureHelper.h"
 
@@ -30,32 +31,6 @@ PictureWaitMaker& WaitMaker()
 {
     static PictureWaitMaker maker;
     return maker;
-}
-
-// Opened without waiting, for a name that became something else since it was looked at.
-bool IsStillRegularFile(const std::string& name)
-{
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0)
-        close(fd);
-    return regular;
-}
-
-bool SendAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        done += size_t(sent);
-    }
-    return true;
 }
 
 wxString Damaged()
@@ -347,7 +322,11 @@ PictureLoad::PictureLoad(std::vector<PictureRequest> requests, PictureReaders* r
         item->name = NativeFileName(item->request.path);
         // Opening a FIFO waits for a writer for ever, and a device may act on being
         // opened: only a regular file goes to be decoded.
-        if (!IsRegularFile(item->name) || !IsStillRegularFile(item->name))
+        RegularFileOpen why;
+        const int fd = OpenRegularFile(item->name, &why);
+        if (fd >= 0)
+            close(fd);
+        else
         {
             item->unopened = true;
             item->step = State::Item::Step::Done;

@@ -1,5 +1,6 @@
 #include "pictures/PictureHelper.h"
 
+#include "helper/HelperProcess.h"
 #include "pictures/PictureDecode.h"
 
 #include <algorithm>
@@ -7,16 +8,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <wx/intl.h>
-
-extern char** environ;
 
 namespace
 {
@@ -77,14 +73,7 @@ PictureReaders& PictureReaders::Shared()
 
 std::string PictureReaders::HelperProgram()
 {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
-    folder = folder.substr(0, folder.rfind('/') + 1);
-    const std::string beside = folder + "quillbox-pictures";
-    if (access(beside.c_str(), X_OK) == 0)
-        return beside;
-    return folder + QB_PICTURES_FROM_BINDIR;
+    return HelperProgramPath("quillbox-pictures", QB_PICTURES_FROM_BINDIR);
 }
 
 int PictureReaders::Starts() const
@@ -109,44 +98,20 @@ bool PictureReaders::Take(Process* process, wxString* problem)
             process->pid = -1;
         }
     }
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    {
-        *problem = wxString::Format(_("the picture reader could not be started (%s)"), strerror(errno));
-        return false;
-    }
     // Room for a good part of a picture's pixels, so that the helper writes them in few steps.
-    const int room = 4 << 20;
-    setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    // The decoders' complaints about damaged files are no business of the terminal.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(m_program.c_str()), nullptr};
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, m_program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(ends[1]);
-    if (failed != 0)
+    const HelperStart start = StartHelper(m_program, 4 << 20);
+    if (start.failure == HelperStart::Failure::Socket)
     {
-        close(ends[0]);
-        *problem = wxString::Format(_("the picture reader %s could not be started (%s)"),
-                                    wxString::FromUTF8(m_program), strerror(failed));
+        *problem = wxString::Format(_("the picture reader could not be started (%s)"), strerror(start.error));
         return false;
     }
-    *process = Process{pid, ends[0], 0};
+    if (start.failure != HelperStart::Failure::None)
+    {
+        *problem = wxString::Format(_("the picture reader %s could not be started (%s)"),
+                                    wxString::FromUTF8(m_program), strerror(start.error));
+        return false;
+    }
+    *process = Process{start.pid, start.socket, 0};
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_starts;
     return true;

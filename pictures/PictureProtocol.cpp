@@ -1,12 +1,14 @@
 #include "pictures/PictureProtocol.h"
 
+#include "helper/HelperProcess.h"
+#include "pictures/JpegDecode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -44,20 +46,6 @@ bool ParseCrop(std::string_view text, PictureJob* job)
                static_cast<long long>(job->wideWidth) * job->narrowHeight;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
 bool IsFormatName(std::string_view name)
 {
     if (name.empty() || name.size() > PictureLimits::MaxFormatChars)
@@ -75,17 +63,6 @@ int HexDigit(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
-}
-
-// Page faults are a large part of filling a fresh picture buffer; large pages make
-// them few. Only whole 2 MB pages inside the block can be large.
-void AdviseLargePages(void* data, size_t size)
-{
-    constexpr uintptr_t large = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + large - 1) & ~(large - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(large - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Width and height of a picture: positive, and at most the limit together.

@@ -1,23 +1,13 @@
 // quillbox-pictures: decodes the background pictures Quillbox loads, away from the
 // program, within limits of its own. Requests come on standard input, answers go to
 // standard output (pictures/PictureProtocol.h); it takes no arguments.
+#include "helper/HelperProcess.h"
 #include "pictures/PictureDecode.h"
 
 #include <csignal>
 #include <cstddef>
 #include <unistd.h>
 #include <wx/debug.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QB_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QB_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef QB_ADDRESS_SANITIZER
-#define QB_ADDRESS_SANITIZER 0
-#endif
 
 #if !QB_ADDRESS_SANITIZER && defined(__GLIBC__)
 // The decoders' allocations go through here, so that one refused by the address-space

@@ -18,6 +18,7 @@ set_source_files_properties(pictures/AreaReduce.cpp PROPERTIES COMPILE_OPTIONS "
 # image handlers and libjpeg-turbo, no display.
 set(QB_PICTURES_SOURCES
   pictures/QuillboxPictures.cpp
+  helper/HelperProcess.cpp
   pictures/PictureDecode.cpp
   pictures/PictureProtocol.cpp
   pictures/JpegDecode.cpp

@@ -1,5 +1,7 @@
 #include "tracks/AudioTags.h"
 
+#include "helper/HelperProcess.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -25,17 +27,6 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QB_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QB_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef QB_ADDRESS_SANITIZER
-#define QB_ADDRESS_SANITIZER 0
-#endif
 
 namespace
 {
@@ -245,51 +236,20 @@ TagRecord Refused(TagRecord::Refusal why)
     return record;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += size_t(wrote);
-    }
-    return true;
-}
-
-bool Lower(int resource, rlim_t value)
-{
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0)
-        return false;
-    limit.rlim_cur = std::min(limit.rlim_cur, value);
-    limit.rlim_max = std::min(limit.rlim_max, value);
-    return setrlimit(resource, &limit) == 0;
-}
 } // namespace
 
 TagRecord ReadAudioTags(const std::string& path, bool cover)
 {
-    // Looked at before it is opened, so that no FIFO is opened at all; then opened
-    // without waiting and looked at again, so that TagLib reads the file looked at.
+    RegularFileOpen why;
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0)
-        return Refused(TagRecord::Refusal::Missing);
-    if (!S_ISREG(st.st_mode))
-        return Refused(TagRecord::Refusal::NotRegular);
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, &why, &st);
     if (fd < 0)
-        return Refused(TagRecord::Refusal::Missing);
+        return Refused(why == RegularFileOpen::NotRegular ? TagRecord::Refusal::NotRegular : TagRecord::Refusal::Missing);
     struct Closer
     {
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Refused(TagRecord::Refusal::NotRegular);
 
     const std::string ext = Extension(path);
     const bool length = !(LengthIsScanned(ext) && (unsigned long long)st.st_size > TagLimits::ScannedFormatBytes);
@@ -317,27 +277,20 @@ bool ApplyTagReaderLimits()
 #if !QB_ADDRESS_SANITIZER
     // A sanitized build has mapped terabytes of shadow memory before main: no bound on
     // the address space there.
-    ok = Lower(RLIMIT_AS, rlim_t(TagLimits::AddressSpaceBytes));
+    ok = LowerLimit(RLIMIT_AS, rlim_t(TagLimits::AddressSpaceBytes), rlim_t(TagLimits::AddressSpaceBytes));
 #endif
-    ok = Lower(RLIMIT_CPU, rlim_t(TagLimits::CpuSeconds)) && ok;
-    ok = Lower(RLIMIT_NOFILE, rlim_t(TagLimits::OpenFiles)) && ok;
-    ok = Lower(RLIMIT_CORE, 0) && ok;
-    ok = Lower(RLIMIT_FSIZE, 0) && ok;
+    ok = LowerLimit(RLIMIT_CPU, rlim_t(TagLimits::CpuSeconds), rlim_t(TagLimits::CpuSeconds)) && ok;
+    ok = LowerLimit(RLIMIT_NOFILE, rlim_t(TagLimits::OpenFiles), rlim_t(TagLimits::OpenFiles)) && ok;
+    ok = LowerLimit(RLIMIT_CORE, 0, 0) && ok;
+    ok = LowerLimit(RLIMIT_FSIZE, 0, 0) && ok;
     return ok;
 }
 
 int ServeTagRequests(int in, int out)
 {
     TagRequestParser requests;
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return 0;
-        requests.Feed(buffer, size_t(got));
+    return ServeRequests(in, [&](const char* bytes, size_t size) {
+        requests.Feed(bytes, size);
         std::string path;
         while (requests.Next(&path))
         {
@@ -355,10 +308,12 @@ int ServeTagRequests(int in, int out)
                 record.kind = TagRecord::Kind::OutOfMemory;
                 memory = true;
             }
-            if (!WriteAll(out, FormatTagRecord(record)))
+            const std::string answer = FormatTagRecord(record);
+            if (!WriteAll(out, answer.data(), answer.size()))
                 return 1;
             if (memory)
                 return 3;
         }
-    }
+        return KeepServing;
+    });
 }

@@ -1,5 +1,6 @@
 #include "tracks/TagHelper.h"
 
+#include "helper/HelperProcess.h"
 #include "label/SafeFile.h"
 
 #include <algorithm>
@@ -7,9 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +16,6 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-
-extern char** environ;
 
 namespace
 {
@@ -41,20 +38,6 @@ wxString ReasonForRefusal(TagRecord::Refusal refusal)
     }
 }
 
-bool SendAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        done += size_t(sent);
-    }
-    return true;
-}
 AudioTagRead Failed(const wxString& reason)
 {
     AudioTagRead read;
@@ -95,14 +78,7 @@ AudioTagRead FromRecord(const TagRecord& record, const wxString& path)
 
 std::string TagHelper::TagHelperProgram()
 {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
-    folder = folder.substr(0, folder.rfind('/') + 1);
-    const std::string beside = folder + "quillbox-tags";
-    if (access(beside.c_str(), X_OK) == 0)
-        return beside;
-    return folder + QB_TAGS_FROM_BINDIR;
+    return HelperProgramPath("quillbox-tags", QB_TAGS_FROM_BINDIR);
 }
 
 TagHelper::TagHelper(Progress progress, const std::string& program, TagDeadlines deadlines)
@@ -117,40 +93,21 @@ TagHelper::~TagHelper()
 
 bool TagHelper::Start(wxString* problem)
 {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    const HelperStart start = StartHelper(m_program);
+    if (start.failure == HelperStart::Failure::Socket)
     {
-        *problem = wxString::Format(_("the tag reader could not be started (%s)"), strerror(errno));
+        *problem = wxString::Format(_("the tag reader could not be started (%s)"), strerror(start.error));
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    // TagLib tells of every damaged file on stderr; that is no business of the terminal.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(m_program.c_str()), nullptr};
-    const int failed = posix_spawn(&m_pid, m_program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(ends[1]);
-    if (failed != 0)
+    if (start.failure != HelperStart::Failure::None)
     {
-        close(ends[0]);
         m_pid = -1;
         *problem = wxString::Format(_("the tag reader %s could not be started (%s)"), wxString::FromUTF8(m_program),
-                                    strerror(failed));
+                                    strerror(start.error));
         return false;
     }
-    m_socket = ends[0];
+    m_pid = start.pid;
+    m_socket = start.socket;
     m_answer.Clear();
     ++m_starts;
     return true;

@@ -1,5 +1,7 @@
 #include "tracks/TagProtocol.h"
 
+#include "helper/HelperProcess.h"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -82,20 +84,6 @@ bool IsSpaceLike(long cp)
 {
     // C0 and C1 controls, DEL, and the Unicode line and paragraph separators.
     return cp <= 0x20 || (cp >= 0x7f && cp <= 0xa0) || cp == 0x2028 || cp == 0x2029;
-}
-
-std::vector<std::string_view> SplitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
 }
 
 bool ParseNumber(std::string_view text, int low, int high, int* value)

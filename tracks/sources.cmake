@@ -15,6 +15,7 @@ list(APPEND QB_GUI_SOURCES
 # POSIX and TagLib only.
 set(QB_TAGS_SOURCES
   tracks/QuillboxTags.cpp
+  helper/HelperProcess.cpp
   tracks/TagProtocol.cpp
   tracks/AudioTags.cpp
 )
