@@ -128,18 +128,9 @@ void LabelDocManager::OnPreviewLabel(wxCommandEvent&)
     // print): the preview shows the page of the printer printed to last, or else the
     // default one, on the paper printed on last, or else the one a print goes on
     // unless the settings name one.
-    wxPrintDialogData data(GetPageSetupDialogData().GetPrintData());
-    wxPrintData& print = data.GetPrintData();
     RunningProgram* program = RunningProgram::Get();
-    print.SetPrinterName(PreviewPrinter(print.GetPrinterName(), program ? program->GetConfig() : nullptr));
-    if (print.GetPaperId() == wxPAPER_NONE && program)
-        if (const CalibrationStore::PaperTenthsMM last = CalibrationStore::LastPaper(*program->GetConfig()); last.width > 0)
-            if (const wxPaperSize paper = wxThePrintPaperDatabase->GetSize(wxSize(last.width, last.height));
-                paper != wxPAPER_NONE)
-                print.SetPaperId(paper);
-    if (print.GetPaperId() == wxPAPER_NONE)
-        if (const wxPaperSize paper = DefaultPrintPaper(); paper != wxPAPER_NONE)
-            print.SetPaperId(paper);
+    wxPrintDialogData data(
+        PreviewPrintData(GetPageSetupDialogData().GetPrintData(), program ? program->GetConfig() : nullptr));
 
     // One printout to show, one to print from the preview window.
     auto* preview = new wxPrintPreview(printout, view->OnCreatePrintout(), &data);

@@ -4,6 +4,9 @@
 #include "editor/MDIChild.h"
 #include "label/LabelDocument.h"
 #include "pictures/PictureFile.h"
+#include "print/PrintableArea.h"
+#include "print/PrinterCalibration.h"
+#include "version/RunningProgram.h"
 
 #include <map>
 #include <wx/app.h>
@@ -12,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -69,7 +73,9 @@ LabelCheckInput CheckInputOf(const LabelRenderer& renderer, const LabelContent& 
     return in;
 }
 
-std::vector<LabelFinding> CheckLabelInFrame(const LabelDocument& doc, const MDIChild& frame)
+namespace
+{
+LabelCheckInput CheckInputInFrame(const LabelDocument& doc, const MDIChild& frame)
 {
     LabelContent texts = doc.GetContent();
     for (int e = 0; e < Entry::Count; ++e)
@@ -85,7 +91,28 @@ std::vector<LabelFinding> CheckLabelInFrame(const LabelDocument& doc, const MDIC
     const EntryStyles styles = FieldStylesOf(&frame);
     LabelRenderer renderer(context, layout, measured, styles);
     renderer.Draw();
-    return CheckLabel(CheckInputOf(renderer, texts, doc.GetLayout(), styles));
+    return CheckInputOf(renderer, texts, doc.GetLayout(), styles);
+}
+} // namespace
+
+std::vector<LabelFinding> CheckLabelInFrame(const LabelDocument& doc, const MDIChild& frame)
+{
+    return CheckLabel(CheckInputInFrame(doc, frame));
+}
+
+std::vector<LabelFinding> CheckLabelForPrinter(const LabelDocument& doc, const MDIChild& frame)
+{
+    LabelCheckInput in = CheckInputInFrame(doc, frame);
+    RunningProgram* program = RunningProgram::Get();
+    wxConfigBase* config = program ? program->GetConfig() : nullptr;
+    if (wxDocManager* manager = wxDocManager::GetDocumentManager())
+    {
+        const wxPrintData preview = PreviewPrintData(manager->GetPageSetupDialogData().GetPrintData(), config);
+        in.printerPaper = PreviewPaper(preview);
+        if (in.printerPaper && config)
+            in.calibration = CalibrationStore::Load(*config, preview.GetPrinterName());
+    }
+    return CheckLabel(in);
 }
 
 CheckLabelDialog::CheckLabelDialog(MDIChild* frame, const std::vector<LabelFinding>& findings)

@@ -24,6 +24,9 @@ LabelCheckInput CheckInputOf(const LabelRenderer& renderer, const LabelContent& 
 // The check of the label in `frame` as it stands, its texts taken from the fields and
 // measured as the Card View draws them.
 std::vector<LabelFinding> CheckLabelInFrame(const LabelDocument& doc, const MDIChild& frame);
+// The same, and each edge of the card that the printer Print Preview shows the page of
+// would cut, on the paper the preview shows, calibrated as printing calibrates it.
+std::vector<LabelFinding> CheckLabelForPrinter(const LabelDocument& doc, const MDIChild& frame);
 
 // Options > Check Label...: a list of what would spoil the printed card. Clicking a row
 // puts the caret into its entry's field; the list stays open beside the editor.

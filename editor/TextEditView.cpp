@@ -473,6 +473,6 @@ void TextEditView::OnCheckLabel(wxCommandEvent&)
     // One list per label: checking again replaces it.
     if (CheckLabelDialog* shown = CheckLabelDialog::Of(frame))
         shown->Destroy();
-    auto* dialog = new CheckLabelDialog(frame, CheckLabelInFrame(*GetLabelDocument(), *frame));
+    auto* dialog = new CheckLabelDialog(frame, CheckLabelForPrinter(*GetLabelDocument(), *frame));
     dialog->Show();
 }

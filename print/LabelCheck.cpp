@@ -80,6 +80,13 @@ std::vector<LabelFinding> CheckLabel(const LabelCheckInput& in)
     }
     if (!spine)
         findings.push_back(Finding(LabelProblem::EmptySpine, Entry::Title, CardPart::Spine));
+    if (in.printerPaper)
+        for (const CardCut& cut : CardCuts(card, *in.printerPaper, in.calibration))
+        {
+            LabelFinding f = Finding(LabelProblem::PrinterCut, -1, CardPart::Row);
+            f.cut = cut;
+            findings.push_back(f);
+        }
     return findings;
 }
 
@@ -99,6 +106,9 @@ wxString FindingText(const LabelFinding& f)
     case LabelProblem::LowResolution:
         return wxString::Format(_("%s: %d pixels per inch, fewer than %d"), SlotName(f.slot), f.amount,
                                 MinPicturePpi);
+    case LabelProblem::PrinterCut:
+        // In the words of the warning before printing.
+        return wxString::Format(_("Card: %s"), DescribeCuts({f.cut}));
     case LabelProblem::EmptySpine:
         break;
     }

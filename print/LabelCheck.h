@@ -1,10 +1,12 @@
 #pragma once
 
+#include "print/CardCut.h"
 #include "print/CardHitTest.h"
 #include "print/LabelLayout.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -30,7 +32,8 @@ enum class LabelProblem
     Cut,           // fitting had to cut a text
     ReplacedFont,  // an entry's face is not installed: another prints in its place
     LowResolution, // a picture has fewer than MinPicturePpi pixels per inch where it prints
-    EmptySpine     // nothing is printed on the spine
+    EmptySpine,    // nothing is printed on the spine
+    PrinterCut     // the printer the label would print on cannot print the card whole
 };
 
 struct LabelFinding
@@ -41,11 +44,12 @@ struct LabelFinding
     int slot = -1;  // the picture's slot, or -1
     int amount = 0; // points past the box or the card; a picture's pixels per inch
     wxString face;  // the replaced face
+    CardCut cut;    // the card's edge the printer cannot reach
 
     bool operator==(const LabelFinding& o) const
     {
         return problem == o.problem && entry == o.entry && part == o.part && slot == o.slot &&
-               amount == o.amount && face == o.face;
+               amount == o.amount && face == o.face && cut == o.cut;
     }
 };
 
@@ -59,9 +63,14 @@ struct LabelCheckInput
     bool cropPictures = false;
     std::array<wxString, Entry::Count> faces;    // each entry's face
     std::function<bool(const wxString& face)> faceInstalled;
+    // The paper and printable area of the printer the label would print on, with its
+    // calibration; nothing when no printer is known.
+    std::optional<PaperArea> printerPaper;
+    PrinterCalibration calibration;
 };
 
-// The findings in the order of the drawing: texts, their faces, pictures, the spine.
+// The findings in the order of the drawing: texts, their faces, pictures, the spine,
+// then each edge of the card the printer would cut.
 // Each text and each entry's face is named once.
 std::vector<LabelFinding> CheckLabel(const LabelCheckInput& in);
 

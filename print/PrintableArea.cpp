@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cups/cups.h>
 #include <gtk/gtk.h>
+#include <utility>
 #include <wx/dc.h>
 #include <wx/gtk/print.h>
+#include <wx/cmndata.h>
 #include <wx/paper.h>
 
 namespace
@@ -132,6 +134,38 @@ wxPaperSize DefaultPrintPaper()
                       int(std::lround(gtk_paper_size_get_height(paper, GTK_UNIT_MM) * 10)));
     gtk_paper_size_free(paper);
     return wxThePrintPaperDatabase ? wxThePrintPaperDatabase->GetSize(size) : wxPAPER_NONE;
+}
+
+wxPrintData PreviewPrintData(const wxPrintData& settings, wxConfigBase* calibrations)
+{
+    wxPrintData print(settings);
+    print.SetPrinterName(PreviewPrinter(print.GetPrinterName(), calibrations));
+    if (print.GetPaperId() == wxPAPER_NONE && calibrations)
+        if (const CalibrationStore::PaperTenthsMM last = CalibrationStore::LastPaper(*calibrations); last.width > 0)
+            if (const wxPaperSize paper = wxThePrintPaperDatabase->GetSize(wxSize(last.width, last.height));
+                paper != wxPAPER_NONE)
+                print.SetPaperId(paper);
+    if (print.GetPaperId() == wxPAPER_NONE)
+        if (const wxPaperSize paper = DefaultPrintPaper(); paper != wxPAPER_NONE)
+            print.SetPaperId(paper);
+    return print;
+}
+
+std::optional<PaperArea> PreviewPaper(const wxPrintData& preview)
+{
+    const wxPrintPaperType* type =
+        wxThePrintPaperDatabase ? wxThePrintPaperDatabase->FindPaperType(preview.GetPaperId()) : nullptr;
+    if (preview.GetPrinterName().empty() || !type)
+        return std::nullopt;
+    // wx's paper table counts tenths of a millimetre.
+    double widthMM = type->GetWidth() / 10.0, heightMM = type->GetHeight() / 10.0;
+    if (preview.GetOrientation() == wxLANDSCAPE)
+        std::swap(widthMM, heightMM);
+    PaperArea paper;
+    paper.width = widthMM * 72 / 25.4;
+    paper.height = heightMM * 72 / 25.4;
+    paper.margins = PreviewCorner(widthMM, heightMM, preview.GetPrinterName());
+    return paper;
 }
 
 std::vector<wxString> KnownPrinters()

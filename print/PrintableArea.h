@@ -12,6 +12,7 @@
 
 class wxConfigBase;
 class wxDC;
+class wxPrintData;
 
 // On a page of a GTK print job (`dc` is its printer context, whose origin is the
 // paper's corner): the printable area's corner, from the hard margins of the printer
@@ -58,6 +59,16 @@ wxString DefaultPrinterName();
 // one printed to last (as `calibrations` records it; may be null), else the default
 // queue. Empty when none of them is known.
 wxString PreviewPrinter(const wxString& named, wxConfigBase* calibrations);
+
+// The print settings a preview starts from, given the program's `settings`: the
+// printer PreviewPrinter names, on the paper printed on last (as `calibrations`
+// records it), or else the one a print goes on, unless `settings` name a paper.
+wxPrintData PreviewPrintData(const wxPrintData& settings, wxConfigBase* calibrations);
+
+// The paper of the preview settings `preview` in points, with the printable area of
+// their printer as the preview shows it; nothing when they name no printer or a
+// paper wx has no size for.
+std::optional<PaperArea> PreviewPaper(const wxPrintData& preview);
 
 // The paper a GTK print job goes on when the print settings name none (the locale's
 // paper, whatever the printer's own default), as wx names it; wxPAPER_NONE when wx

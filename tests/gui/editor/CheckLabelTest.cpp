@@ -7,7 +7,14 @@
 #include "editor/CardView.h"
 #include "editor/CheckLabelDialog.h"
 #include "editor/LabelMenus.h"
+#include "print/PrintableArea.h"
+#include "print/PrinterCalibration.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <wx/cmndata.h>
+#include <wx/config.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 
@@ -33,6 +40,16 @@ std::vector<wxString> Rows(CheckLabelDialog* dialog)
     for (unsigned i = 0; i < dialog->GetList()->GetCount(); ++i)
         rows.push_back(dialog->GetList()->GetString(i));
     return rows;
+}
+
+// Stores `printer` as the one printed to last again; empty removes it.
+void RestoreLastPrinter(const wxString& printer)
+{
+    wxConfigBase* config = wxGetApp().GetConfig();
+    if (printer.empty())
+        config->DeleteEntry(wxString(CalibrationStore::Group) + "/LastPrinter");
+    else
+        CalibrationStore::SetLastPrinter(*config, printer);
 }
 
 void SetFace(MDIChild* frame, int entry, const wxString& face)
@@ -130,6 +147,79 @@ TEST_F(CheckLabelTest, FindsNothingOnACleanLabel)
     CheckLabelDialog* dialog = Check();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(Rows(dialog).empty()) << Rows(dialog).front();
+
+    // At the top-left of the sheet the card fits the paper of the printer Preview shows
+    // (the system's default one, or the "Margins" queue when printed to last) as well.
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.topLeft = true; });
+    dialog = Check();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Rows(dialog).empty()) << Rows(dialog).front();
+    const std::vector<wxString> printers = KnownPrinters();
+    if (std::find(printers.begin(), printers.end(), "Margins") != printers.end())
+    {
+        wxConfigBase* config = wxGetApp().GetConfig();
+        const wxString lastPrinter = CalibrationStore::LastPrinter(*config);
+        CalibrationStore::SetLastPrinter(*config, "Margins");
+        for (bool topLeft : {false, true})
+        {
+            LabelSetup::Layout(doc, [&](LayoutOptions& o) { o.topLeft = topLeft; });
+            dialog = Check();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(Rows(dialog).empty()) << topLeft << " " << Rows(dialog).front();
+        }
+        RestoreLastPrinter(lastPrinter);
+    }
+}
+
+TEST_F(CheckLabelTest, ListsTheCutOfTheCardOnThePrinterPreviewShows)
+{
+    const std::vector<wxString> printers = KnownPrinters();
+    if (std::find(printers.begin(), printers.end(), "Narrow") == printers.end())
+    {
+        if (const char* require = std::getenv("QB_REQUIRE_CUPS"); require && std::string(require) == "1")
+            FAIL() << "no CUPS queue \"Narrow\" (.ci/start-cups.sh sets it up, as root)";
+        GTEST_SKIP() << "no CUPS queue \"Narrow\" (.ci/start-cups.sh sets it up, as root)";
+    }
+    wxConfigBase* config = wxGetApp().GetConfig();
+    const wxString lastPrinter = CalibrationStore::LastPrinter(*config);
+    wxPrintData& setup = wxGetApp().GetDocManager()->GetPageSetupDialogData().GetPrintData();
+    const wxPrintData before = setup;
+    // Printed to last, with no printer named in the print settings: the one Preview shows.
+    CalibrationStore::SetLastPrinter(*config, "Narrow");
+    setup.SetPrinterName(wxString());
+    frame->Field(Entry::Title)->SetEntryText("Summer Mix");
+    frame->Field(Entry::FrontLeft(0))->SetEntryText("Intro");
+    LabelSetup::Layout(doc, [](LayoutOptions& o) { o.topRight = true; });
+
+    struct Case
+    {
+        wxPaperSize paper;
+        std::vector<wxString> rows;
+    } cases[] = {
+        // 12 + 288 + 288 = 588 against the printable 595.28 - 12.
+        {wxPAPER_A4, {"Card: right edge: 1.7 mm (5 pt) beyond the printable area"}},
+        {wxPAPER_LETTER, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.paper));
+        setup.SetPaperId(c.paper);
+        CheckLabelDialog* dialog = Check();
+        ASSERT_NE(dialog, nullptr);
+        const std::vector<wxString> rows = Rows(dialog);
+        EXPECT_EQ(rows, c.rows) << (rows.empty() ? std::string() : rows.front().utf8_string());
+        // A click on the row goes to no entry, and the list stays.
+        if (!rows.empty())
+        {
+            wxCommandEvent click(wxEVT_LISTBOX, dialog->GetList()->GetId());
+            click.SetEventObject(dialog->GetList());
+            click.SetInt(0);
+            dialog->GetList()->GetEventHandler()->ProcessEvent(click);
+            EXPECT_EQ(ShownCheck(frame), dialog);
+        }
+    }
+    setup = before;
+    RestoreLastPrinter(lastPrinter);
 }
 
 TEST_F(CheckLabelTest, TheCardViewOutlinesTheListedEntries)

@@ -1,6 +1,8 @@
 #include "print/LabelCheck.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -117,4 +119,76 @@ TEST(LabelCheck, RowsNameTheEntryOrPictureAndTheProblem)
               "Back right picture: 96 pixels per inch, fewer than 300");
     EXPECT_EQ(FindingText(Found(LabelProblem::EmptySpine, Entry::Title, CardPart::Spine)),
               "Spine: nothing is printed on it");
+}
+
+TEST(LabelCheck, ACardThePrinterWouldCutIsOneRowPerEdgeInTheWarningsWords)
+{
+    // The narrow test queue's A4 (from 12, 24 pt) and US Letter (from 14, 20 pt).
+    const PaperArea narrowA4{595.28, 841.89, {12, 24, 12, 24}};
+    const PaperArea narrowLetter{612, 792, {14, 20, 14, 20}};
+    auto cardCut = [](CardEdge edge, double points, bool offPaper) {
+        LabelFinding f;
+        f.problem = LabelProblem::PrinterCut;
+        f.part = CardPart::Row;
+        f.cut = {edge, points, offPaper};
+        return f;
+    };
+    struct Case
+    {
+        const char* name;
+        bool topRight;
+        bool fullSheet;
+        std::optional<PaperArea> paper;
+        PrinterCalibration calibration;
+        std::vector<LabelFinding> expected;
+        std::vector<wxString> rows;
+    } cases[] = {
+        // 12 + 288 + 288 = 588 against 595.28 - 12.
+        {"top-right on A4", true, false, narrowA4, {}, {cardCut(CardEdge::Right, 588 - 583.28, false)},
+         {"Card: right edge: 1.7 mm (5 pt) beyond the printable area"}},
+        {"top-right on Letter", true, false, narrowLetter, {}, {}, {}},
+        {"top-left on A4", false, false, narrowA4, {}, {}, {}},
+        {"no paper known", true, false, std::nullopt, {}, {}, {}},
+        // Calibrated 3 mm left, the top-left card leaves the printable area on the left.
+        {"calibrated off the left", false, false, narrowA4, {-3, 0, 100, 100},
+         {cardCut(CardEdge::Left, 3 * 72 / 25.4, false)},
+         {"Card: left edge: 3.0 mm (9 pt) beyond the printable area"}},
+        // 24 + 432 + 404 = 860: past the printable 817.89 and the paper's 841.89.
+        {"full sheet bottom-right on A4", true, true, narrowA4, {},
+         {cardCut(CardEdge::Right, 588 - 583.28, false), cardCut(CardEdge::Bottom, 860 - 817.89, true)},
+         {"Card: right edge: 1.7 mm (5 pt) beyond the printable area",
+          "Card: bottom edge: 14.9 mm (43 pt) beyond the printable area, off the paper"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LabelLayoutInput layout;
+        layout.hasTitle = layout.hasDetails = true;
+        layout.picture[SlotFront] = true;
+        layout.layout.fullSheet = c.fullSheet;
+        layout.layout.topRight = c.topRight && !c.fullSheet;
+        layout.layout.bottomRight = c.topRight && c.fullSheet;
+        layout.layout.topLeft = !c.topRight;
+        LabelCheckInput in = Clean();
+        in.layout = LabelLayout::Compute(layout);
+        in.printerPaper = c.paper;
+        in.calibration = c.calibration;
+        std::vector<LabelFinding> found = CheckLabel(in);
+        // The clean label's texts were placed for the normal card; only the printer's rows count here.
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](const LabelFinding& f) { return f.problem != LabelProblem::PrinterCut; }),
+                    found.end());
+        ASSERT_EQ(found.size(), c.expected.size());
+        for (size_t i = 0; i < found.size(); ++i)
+        {
+            EXPECT_EQ(found[i].cut.edge, c.expected[i].cut.edge) << i;
+            EXPECT_NEAR(found[i].cut.points, c.expected[i].cut.points, 1e-6) << i;
+            EXPECT_EQ(found[i].cut.offPaper, c.expected[i].cut.offPaper) << i;
+            EXPECT_EQ(found[i].entry, -1) << i;
+            EXPECT_FALSE(OutlinesEntry(found[i])) << i;
+            EXPECT_EQ(FindingText(found[i]), c.rows[i]) << i;
+        }
+    }
+    // The clean label with no printer known lists nothing, as before.
+    EXPECT_TRUE(CheckLabel(Clean()).empty());
 }
