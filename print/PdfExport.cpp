@@ -147,6 +147,15 @@ bool ExportPdf(wxPrintout& printout, const wxString& path, PdfPaper paper, wxStr
     return ok && SaveFileAtomically(path, bytes, error);
 }
 
+std::string PdfBytes(QPDF& pdf)
+{
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
 bool ShareIdenticalPictures(std::string& bytes, wxString* error)
 {
     try
@@ -206,11 +215,7 @@ bool ShareIdenticalPictures(std::string& bytes, wxString* error)
             for (const std::string& name : xobjects.getKeys())
                 share(xobjects, name);
         }
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        bytes = PdfBytes(pdf);
         return true;
     }
     catch (const std::exception& e)

@@ -12,6 +12,7 @@
 
 class wxConfigBase;
 class wxPrintout;
+class QPDF;
 
 enum class PdfPaper
 {
@@ -35,6 +36,9 @@ bool ExportPdfWithGtk(wxPrintout& printout, const wxString& file, PdfPaper paper
                       wxString* error);
 
 // The same on a borderless page of `widthPt` x `heightPt` points.
+// The whole file of a document qpdf has read and changed.
+std::string PdfBytes(QPDF& pdf);
+
 bool ExportPageWithGtk(wxPrintout& printout, const wxString& file, double widthPt, double heightPt, int dpi,
                        wxString* error);
 

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
@@ -224,11 +223,7 @@ bool SetPrintShopBoxes(const wxString& file, const PrintShopPage& page, const wx
             trailer.replaceKey("/Info", info);
         }
         info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.utf8_string()));
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        bytes = PdfBytes(pdf);
         return true;
     }
     catch (const std::exception& e)
